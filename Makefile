@@ -1,0 +1,67 @@
+# Front door: every command a player or developer needs; each one sets itself up.
+
+BUILD_PACKAGES := cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libbenchmark-dev \
+                  libsdl2-dev libpng-dev
+TEST_PACKAGES  := $(BUILD_PACKAGES) clang libclang-rt-14-dev xvfb xauth libx11-dev libxtst-dev \
+                  desktop-file-utils appstream lintian dpkg-dev fakeroot file
+BENCH_PACKAGES := $(BUILD_PACKAGES) xvfb xauth libx11-dev libxtst-dev liblz4-dev libzstd-dev \
+                  lz4 zstd
+ART_PACKAGES   := $(BUILD_PACKAGES) libfreetype-dev fonts-dejavu-core
+
+BUILD      ?= build
+ASAN_BUILD ?= build-asan
+FUZZ_BUILD ?= build-fuzz
+BENCH_BUILD ?= build-bench
+JOBS       ?= $(shell nproc)
+FUZZ_SECONDS ?= 60
+
+CONFIGURE = cmake -S . -G Ninja -Wno-dev
+
+.PHONY: play test bench fuzz art art-sheet package build clean
+
+build:
+	@scripts/ensure-packages.sh $(BUILD_PACKAGES)
+	@$(CONFIGURE) -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+	@cmake --build $(BUILD) -j $(JOBS)
+
+play: build
+	@if [ -x $(BUILD)/shell/tovrin ]; then $(BUILD)/shell/tovrin; \
+	 else echo "The game is not assembled yet: only its parts build so far."; fi
+
+test:
+	@scripts/ensure-packages.sh $(TEST_PACKAGES)
+	@$(CONFIGURE) -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+	cmake --build $(BUILD) -j $(JOBS)
+	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+	@$(CONFIGURE) -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DTOVRIN_SANITIZE=ON >/dev/null
+	cmake --build $(ASAN_BUILD) -j $(JOBS)
+	ctest --test-dir $(ASAN_BUILD) --output-on-failure -j $(JOBS)
+	@$(MAKE) --no-print-directory fuzz FUZZ_SECONDS=$(FUZZ_SECONDS)
+
+fuzz:
+	@scripts/ensure-packages.sh clang libclang-rt-14-dev $(BUILD_PACKAGES)
+	@CXX=clang++ CC=clang $(CONFIGURE) -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTOVRIN_FUZZ=ON >/dev/null
+	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzz_targets
+	$(FUZZ_BUILD)/fuzz/run-fuzzers.sh $(FUZZ_SECONDS)
+
+bench:
+	@scripts/ensure-packages.sh $(BENCH_PACKAGES)
+	@$(CONFIGURE) -B $(BENCH_BUILD) -DCMAKE_BUILD_TYPE=Release -DTOVRIN_BENCH=ON >/dev/null
+	cmake --build $(BENCH_BUILD) -j $(JOBS)
+	bench/run-benchmarks.sh $(BENCH_BUILD)
+
+art:
+	@scripts/ensure-packages.sh $(ART_PACKAGES)
+	@$(CONFIGURE) -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTOVRIN_ART=ON >/dev/null
+	cmake --build $(BUILD) -j $(JOBS) --target artgen
+	$(BUILD)/tools/artgen/artgen resources
+
+art-sheet: art
+	$(BUILD)/tools/artgen/artgen --sheet docs/art-sheet.png resources
+
+package: build
+	@scripts/ensure-packages.sh dpkg-dev fakeroot file
+	cd $(BUILD) && cpack -G DEB
+
+clean:
+	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) $(BENCH_BUILD)
