@@ -1,0 +1,166 @@
+// frames.cpp: decoding display pixels, writing PNG files and comparing frames for the tests.
+#include "tests/support/frames.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <png.h>
+
+namespace {
+
+constexpr uint8_t DIFF_RED = 255;
+constexpr uint8_t DIFF_GREEN = 0;
+constexpr uint8_t DIFF_BLUE = 255;
+
+uint8_t Widen5(uint32_t value) {
+    return static_cast<uint8_t>(value << 3 | value >> 2);
+}
+uint8_t Widen6(uint32_t value) {
+    return static_cast<uint8_t>(value << 2 | value >> 4);
+}
+
+std::string SafeName(const std::string& name) {
+    std::string safe = name;
+    for (char& c : safe) {
+        bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                     c == '.' || c == '-' || c == '_';
+        if (!plain) {
+            c = '_';
+        }
+    }
+    return safe;
+}
+
+std::string Hex(uint32_t value) {
+    char text[16];
+    std::snprintf(text, sizeof(text), "0x%04X", value);
+    return text;
+}
+
+} // namespace
+
+uint16_t PixelValue(const uint8_t* pixel) {
+    return static_cast<uint16_t>(pixel[0] | pixel[1] << 8);
+}
+
+Rgb DecodePixel565(const uint8_t* pixel) {
+    uint32_t value = PixelValue(pixel);
+    return Rgb{Widen5(value >> 11 & 0x1F), Widen6(value >> 5 & 0x3F), Widen5(value & 0x1F)};
+}
+
+Rgb DecodePixel555(const uint8_t* pixel) {
+    uint32_t value = PixelValue(pixel);
+    return Rgb{Widen5(value >> 10 & 0x1F), Widen5(value >> 5 & 0x1F), Widen5(value & 0x1F)};
+}
+
+std::vector<uint8_t> FrameToRgb(const uint8_t* frame) {
+    std::vector<uint8_t> rgb(static_cast<size_t>(FRAME_WIDTH) * FRAME_HEIGHT * 3);
+    for (size_t p = 0; p < static_cast<size_t>(FRAME_WIDTH) * FRAME_HEIGHT; p++) {
+        Rgb colour = DecodePixel565(frame + p * 2);
+        rgb[p * 3] = colour.red;
+        rgb[p * 3 + 1] = colour.green;
+        rgb[p * 3 + 2] = colour.blue;
+    }
+    return rgb;
+}
+
+bool WriteRgbPng(const std::string& path, const uint8_t* rgb, int32_t width, int32_t height,
+                 std::string* error) {
+    auto fail = [error](const std::string& reason) {
+        if (error != nullptr) {
+            *error = reason;
+        }
+        return false;
+    };
+    if (width <= 0 || height <= 0 || rgb == nullptr) {
+        return fail("no pixels to write");
+    }
+    std::error_code code;
+    std::filesystem::path folder = std::filesystem::path(path).parent_path();
+    if (!folder.empty()) {
+        std::filesystem::create_directories(folder, code);
+        if (code) {
+            return fail("cannot make " + folder.string() + ": " + code.message());
+        }
+    }
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    image.width = static_cast<png_uint_32>(width);
+    image.height = static_cast<png_uint_32>(height);
+    image.format = PNG_FORMAT_RGB;
+    if (png_image_write_to_file(&image, path.c_str(), 0, rgb, width * 3, nullptr) == 0) {
+        std::string reason = image.message;
+        png_image_free(&image);
+        return fail("cannot write " + path + ": " + reason);
+    }
+    return true;
+}
+
+bool WriteFramePng(const std::string& path, const uint8_t* frame, std::string* error) {
+    std::vector<uint8_t> rgb = FrameToRgb(frame);
+    return WriteRgbPng(path, rgb.data(), FRAME_WIDTH, FRAME_HEIGHT, error);
+}
+
+std::string TestOutputDirectory() {
+    std::string name = "outside-any-test";
+    const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    if (test != nullptr) {
+        name = std::string(test->test_suite_name()) + "." + test->name();
+    }
+    std::filesystem::path folder = std::filesystem::path(TOVRIN_TEST_OUTPUT_DIR) / SafeName(name);
+    std::error_code code;
+    std::filesystem::create_directories(folder, code);
+    return folder.string();
+}
+
+::testing::AssertionResult FramesMatch(const uint8_t* actual, const uint8_t* expected,
+                                       const std::string& label) {
+    const size_t pixels = static_cast<size_t>(FRAME_WIDTH) * FRAME_HEIGHT;
+    size_t differing = 0;
+    size_t first = 0;
+    for (size_t p = 0; p < pixels; p++) {
+        if (actual[p * 2] != expected[p * 2] || actual[p * 2 + 1] != expected[p * 2 + 1]) {
+            if (differing == 0) {
+                first = p;
+            }
+            differing++;
+        }
+    }
+    if (differing == 0) {
+        return ::testing::AssertionSuccess();
+    }
+
+    std::vector<uint8_t> diff = FrameToRgb(expected);
+    for (size_t p = 0; p < pixels; p++) {
+        bool differs = actual[p * 2] != expected[p * 2] || actual[p * 2 + 1] != expected[p * 2 + 1];
+        if (differs) {
+            diff[p * 3] = DIFF_RED;
+            diff[p * 3 + 1] = DIFF_GREEN;
+            diff[p * 3 + 2] = DIFF_BLUE;
+        } else {
+            for (size_t c = 0; c < 3; c++) {
+                diff[p * 3 + c] = static_cast<uint8_t>(diff[p * 3 + c] / 4);
+            }
+        }
+    }
+
+    std::string folder = TestOutputDirectory();
+    std::string prefix = label.empty() ? "" : SafeName(label) + "-";
+    std::string base = folder + "/" + prefix;
+    std::string error;
+    bool written = WriteFramePng(base + "actual.png", actual, &error) &&
+                   WriteFramePng(base + "expected.png", expected, &error) &&
+                   WriteRgbPng(base + "diff.png", diff.data(), FRAME_WIDTH, FRAME_HEIGHT, &error);
+
+    ::testing::AssertionResult result = ::testing::AssertionFailure();
+    result << differing << " of " << pixels << " pixels differ; the first at ("
+           << first % FRAME_WIDTH << ", " << first / FRAME_WIDTH << "): actual "
+           << Hex(PixelValue(actual + first * 2)) << ", expected "
+           << Hex(PixelValue(expected + first * 2)) << ". ";
+    if (written) {
+        result << "Pictures in " << folder << ": " << prefix << "actual.png, " << prefix
+               << "expected.png, " << prefix << "diff.png";
+    } else {
+        result << "The pictures could not be written: " << error;
+    }
+    return result;
+}
