@@ -55,3 +55,6 @@ bool DeviceLoopExhausted();
 void CoreInput(uint32_t message, uintptr_t wParam, intptr_t lParam);
 // The display memory the core last showed (for a device that must redraw, e.g. on exposure).
 const uint8_t* CoreShownFrame();
+// The largest well-formed image of an icon group (see ICON GROUP FORMAT): its size and its
+// pixels (4 bytes each: 0, blue, green, red; bottom row first). False when there is none.
+bool CoreLargestIcon(IconHandle icon, int32_t* width, int32_t* height, const uint8_t** pixels);

@@ -66,6 +66,7 @@ std::vector<uint32_t> HeadlessSleeps(); // each Sleep's argument, in order
 const uint8_t* HeadlessDisplayMemory();
 bool HeadlessDisplayOpen();
 uint32_t HeadlessPresentCount();  // completed GXEndDraw calls while open
+uint32_t HeadlessUploadCount();   // presents that reached the screen: only changed frames do
 const std::vector<std::vector<uint8_t>>& HeadlessFrames(); // with captureFrames
 void HeadlessClearFrames();
 

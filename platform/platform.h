@@ -74,6 +74,8 @@ constexpr uint32_t DMDO_270 = 4;
 constexpr uint32_t CDS_TEST = 0x00000002;
 constexpr uint32_t ENUM_CURRENT_SETTINGS = 0xFFFFFFFF;
 constexpr int32_t DISP_CHANGE_SUCCESSFUL = 0;
+constexpr int32_t DISP_CHANGE_BADMODE = -2;
+constexpr int32_t DISP_CHANGE_BADPARAM = -5;
 
 // Direct display.
 constexpr uint32_t GX_FULLSCREEN = 0x01;
@@ -282,8 +284,9 @@ constexpr int32_t RANDOM_MAX = 32767;
 // 0 the record's fields are applied. DISP_CHANGE_SUCCESSFUL on success.
 int32_t ChangeDisplaySettingsEx(const char* deviceName, DisplayMode* mode, WindowHandle window,
                                 uint32_t flags, void* extra);
-// Fills mode with the current settings when modeNumber is ENUM_CURRENT_SETTINGS. Nonzero on
-// success.
+// Fills mode with the current settings when modeNumber is ENUM_CURRENT_SETTINGS (or 0, the one
+// mode there is). The mode is described unrotated (DMDO_0), so that applying it undoes a
+// rotation. Nonzero on success.
 int32_t EnumDisplaySettings(const char* deviceName, uint32_t modeNumber, DisplayMode* mode);
 
 // ---------------------------------------------------------------------------------------------

@@ -1,0 +1,517 @@
+// windows.cpp: window classes, window records, the message queue and the message loop's calls.
+#include <cstring>
+#include <deque>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/core/core.h"
+#include "platform/core/instance_link.h"
+#include "platform/device.h"
+
+// A window of this program, or the stand-in for the top-level window of another running copy
+// (then `remote` is set and only PostMessage means anything).
+struct WindowRecord {
+    std::string className;
+    std::string title;
+    WindowProcedure procedure;
+    InstanceHandle instance;
+    WindowHandle parent;
+    uint32_t style;
+    Rect rect;
+    bool visible;
+    bool remote;
+};
+
+namespace {
+
+struct ClassRecord {
+    WindowClass description;
+    std::string name;
+    uint16_t atom;
+};
+
+// Default place of a normal window on a 240 x 320 handheld: below the 26-pixel task bar and
+// above the 26-pixel menu bar.
+constexpr Rect DEFAULT_WINDOW_RECT{0, 26, 240, 294};
+constexpr uint16_t FIRST_CLASS_ATOM = 0xC000;
+
+struct WindowsState {
+    std::vector<ClassRecord> classes;
+    std::vector<std::unique_ptr<WindowRecord>> windows; // own windows in creation order
+    std::vector<std::unique_ptr<WindowRecord>> remotes; // stand-ins, kept for the run
+    WindowHandle mainWindow = nullptr;
+    bool hostWindowOpen = false;
+    bool hasFocus = false;
+    std::deque<Message> queue;
+    uint32_t paintCount = 0;
+    bool painted = false;
+    uint32_t lastPaintTick = 0;
+    bool quitPosted = false;
+    int32_t quitCode = 0;
+    bool controlDown = false;
+    AcceleratorHandle lastAccelerators = nullptr;
+};
+
+WindowsState state;
+
+ClassRecord* FindClass(const char* name) {
+    for (ClassRecord& record : state.classes) {
+        if (record.name == name) {
+            return &record;
+        }
+    }
+    return nullptr;
+}
+
+bool IsRemote(WindowHandle window) {
+    for (const auto& record : state.remotes) {
+        if (record.get() == window) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool IsTopLevel(WindowHandle window) {
+    return window->parent == nullptr;
+}
+
+void Enqueue(WindowHandle window, uint32_t message, uintptr_t wParam, intptr_t lParam) {
+    state.queue.push_back(Message{window, message, wParam, lParam, DeviceTicks()});
+}
+
+// Showing a window activates it; hiding the active one takes its focus away, which the program
+// hears about as WM_KILLFOCUS, just as when another program takes the focus.
+void SetVisible(WindowHandle window, bool visible, bool raise) {
+    bool wasVisible = window->visible;
+    window->visible = visible;
+    if (window != state.mainWindow) {
+        return;
+    }
+    if (visible) {
+        DeviceShowWindow(true, raise || !wasVisible);
+        state.hasFocus = true;
+    } else {
+        if (wasVisible) {
+            DeviceShowWindow(false, false);
+        }
+        if (state.hasFocus) {
+            state.hasFocus = false;
+            Enqueue(window, WM_KILLFOCUS, 0, 0);
+        }
+    }
+}
+
+bool MatchesFilter(const Message& message, WindowHandle window, uint32_t first, uint32_t last) {
+    if (window != nullptr && message.window != window) {
+        return false;
+    }
+    if ((first != 0 || last != 0) && (message.message < first || message.message > last)) {
+        return message.message == WM_QUIT;
+    }
+    return true;
+}
+
+// Takes the first queued message that passes the filter.
+bool TakeQueued(Message* out, WindowHandle window, uint32_t first, uint32_t last) {
+    for (auto it = state.queue.begin(); it != state.queue.end(); ++it) {
+        if (MatchesFilter(*it, window, first, last)) {
+            *out = *it;
+            state.queue.erase(it);
+            if (out->message == WM_KEYDOWN || out->message == WM_KEYUP) {
+                if (out->wParam == VK_CONTROL) {
+                    state.controlDown = out->message == WM_KEYDOWN;
+                }
+            }
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Classes and windows.
+
+uint16_t RegisterClass(const WindowClass* windowClass) {
+    if (windowClass == nullptr || windowClass->className == nullptr ||
+        windowClass->procedure == nullptr) {
+        return 0;
+    }
+    if (DeviceFails(FAULT_REGISTER_CLASS) || FindClass(windowClass->className) != nullptr) {
+        return 0;
+    }
+    uint16_t atom = static_cast<uint16_t>(FIRST_CLASS_ATOM + state.classes.size());
+    ClassRecord record{*windowClass, windowClass->className, atom};
+    record.description.className = nullptr; // the name lives in `name`; the caller's may go
+    state.classes.push_back(record);
+    return atom;
+}
+
+WindowHandle CreateWindowEx(uint32_t extendedStyle, const char* className, const char* title,
+                            uint32_t style, int32_t x, int32_t y, int32_t width, int32_t height,
+                            WindowHandle parent, const void* menu, InstanceHandle instance,
+                            void* creationData) {
+    (void)extendedStyle;
+    (void)menu;
+    (void)creationData;
+    if (className == nullptr) {
+        return nullptr;
+    }
+    ClassRecord* windowClass = FindClass(className);
+    if (windowClass == nullptr || (parent != nullptr && !CoreIsWindow(parent))) {
+        return nullptr;
+    }
+    if (DeviceFails(FAULT_CREATE_WINDOW)) {
+        return nullptr;
+    }
+    Rect rect = DEFAULT_WINDOW_RECT;
+    if (x != CW_USEDEFAULT) {
+        rect.left = x;
+        rect.top = y;
+    }
+    if (width != CW_USEDEFAULT) {
+        rect.right = rect.left + width;
+        rect.bottom = rect.top + height;
+    } else {
+        rect.right = rect.left + (DEFAULT_WINDOW_RECT.right - DEFAULT_WINDOW_RECT.left);
+        rect.bottom = rect.top + (DEFAULT_WINDOW_RECT.bottom - DEFAULT_WINDOW_RECT.top);
+    }
+    const char* text = title != nullptr ? title : "";
+    bool becomesMain = parent == nullptr && state.mainWindow == nullptr;
+    if (becomesMain && !state.hostWindowOpen) {
+        if (!DeviceOpenWindow(text, className, windowClass->description.icon)) {
+            return nullptr;
+        }
+        state.hostWindowOpen = true;
+    }
+    auto record = std::make_unique<WindowRecord>();
+    record->className = className;
+    record->title = text;
+    record->procedure = windowClass->description.procedure;
+    record->instance = instance;
+    record->parent = parent;
+    record->style = style;
+    record->rect = rect;
+    record->visible = false;
+    record->remote = false;
+    WindowHandle window = record.get();
+    state.windows.push_back(std::move(record));
+    if (becomesMain) {
+        state.mainWindow = window;
+        LinkPublish(className, text);
+    }
+    CoreRecordCall(CALL_CREATE_WINDOW, window, 0, rect.left, rect.top, rect.right - rect.left,
+                   rect.bottom - rect.top, style, 0);
+    window->procedure(window, WM_CREATE, 0, 0);
+    if ((style & WS_VISIBLE) != 0 && CoreIsWindow(window)) {
+        SetVisible(window, true, true);
+    }
+    return window;
+}
+
+WindowHandle FindWindow(const char* className, const char* title) {
+    if (className == nullptr || title == nullptr) {
+        return nullptr;
+    }
+    for (const auto& window : state.windows) {
+        if (IsTopLevel(window.get()) && window->className == className && window->title == title) {
+            return window.get();
+        }
+    }
+    if (!LinkFind(className, title)) {
+        return nullptr;
+    }
+    for (const auto& remote : state.remotes) {
+        if (remote->className == className && remote->title == title) {
+            return remote.get();
+        }
+    }
+    auto remote = std::make_unique<WindowRecord>();
+    remote->className = className;
+    remote->title = title;
+    remote->procedure = nullptr;
+    remote->instance = nullptr;
+    remote->parent = nullptr;
+    remote->style = 0;
+    remote->rect = Rect{0, 0, 0, 0};
+    remote->visible = false;
+    remote->remote = true;
+    state.remotes.push_back(std::move(remote));
+    return state.remotes.back().get();
+}
+
+int32_t GetWindowRect(WindowHandle window, Rect* rect) {
+    if (!CoreIsWindow(window) || rect == nullptr) {
+        return 0;
+    }
+    *rect = window->rect;
+    return 1;
+}
+
+int32_t MoveWindow(WindowHandle window, int32_t x, int32_t y, int32_t width, int32_t height,
+                   int32_t repaint) {
+    if (!CoreIsWindow(window)) {
+        return 0;
+    }
+    // Every window stays unvalidated, so a repaint is already on its way; `repaint` adds nothing.
+    (void)repaint;
+    window->rect = Rect{x, y, x + width, y + height};
+    CoreRecordCall(CALL_MOVE_WINDOW, window, 0, x, y, width, height, 0, 0);
+    return 1;
+}
+
+int32_t ShowWindow(WindowHandle window, int32_t showCommand) {
+    if (!CoreIsWindow(window)) {
+        return 0;
+    }
+    bool wasVisible = window->visible;
+    CoreRecordCall(CALL_SHOW_WINDOW, window, 0, 0, 0, 0, 0, static_cast<uint32_t>(showCommand), 0);
+    SetVisible(window, showCommand != SW_HIDE, false);
+    return wasVisible ? 1 : 0;
+}
+
+int32_t SHFullScreen(WindowHandle window, uint32_t flags) {
+    if (!CoreIsWindow(window)) {
+        return 0;
+    }
+    CoreRecordCall(CALL_FULL_SCREEN, window, 0, 0, 0, 0, 0, flags, 0);
+    // The bars it hides are the handheld's; the window itself grows only when moved.
+    return DeviceFails(FAULT_FULL_SCREEN) ? 0 : 1;
+}
+
+int32_t SetWindowPos(WindowHandle window, WindowHandle insertAfter, int32_t x, int32_t y,
+                     int32_t width, int32_t height, uint32_t flags) {
+    if (!CoreIsWindow(window)) {
+        return 0;
+    }
+    CoreRecordCall(CALL_SET_WINDOW_POS, window, reinterpret_cast<uintptr_t>(insertAfter), x, y,
+                   width, height, flags, 0);
+    Rect& rect = window->rect;
+    int32_t keptWidth = rect.right - rect.left;
+    int32_t keptHeight = rect.bottom - rect.top;
+    if ((flags & SWP_NOSIZE) != 0) {
+        width = keptWidth;
+        height = keptHeight;
+    }
+    rect = Rect{x, y, x + width, y + height};
+    if ((flags & SWP_HIDEWINDOW) != 0) {
+        SetVisible(window, false, false);
+    } else if ((flags & SWP_SHOWWINDOW) != 0) {
+        SetVisible(window, true, insertAfter == HWND_TOP);
+    }
+    return 1;
+}
+
+int32_t SetForegroundWindow(WindowHandle window) {
+    // The lowest bit asks for the owned windows to come along; this program owns none.
+    uintptr_t raw = reinterpret_cast<uintptr_t>(window);
+    WindowHandle plain = reinterpret_cast<WindowHandle>(raw & ~static_cast<uintptr_t>(1));
+    if (!CoreIsWindow(plain)) {
+        return 0;
+    }
+    CoreRecordCall(CALL_SET_FOREGROUND, plain, 0, 0, 0, 0, 0, 0, raw);
+    if (plain->visible) {
+        SetVisible(plain, true, true);
+    }
+    return 1;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Messages.
+
+int32_t PostMessage(WindowHandle window, uint32_t message, uintptr_t wParam, intptr_t lParam) {
+    if (window != nullptr && IsRemote(window)) {
+        return LinkPost(window->className.c_str(), window->title.c_str(), message, wParam, lParam)
+                   ? 1
+                   : 0;
+    }
+    if (window != nullptr && !CoreIsWindow(window)) {
+        return 0;
+    }
+    Enqueue(window, message, wParam, lParam);
+    return 1;
+}
+
+void PostQuitMessage(int32_t exitCode) {
+    state.quitPosted = true;
+    state.quitCode = exitCode;
+    Enqueue(nullptr, WM_QUIT, static_cast<uintptr_t>(exitCode), 0);
+}
+
+int32_t GetMessage(Message* message, WindowHandle window, uint32_t first, uint32_t last) {
+    if (message == nullptr) {
+        return 0;
+    }
+    for (;;) {
+        LinkPoll();
+        DeviceWaitForInput(0);
+        if (TakeQueued(message, window, first, last)) {
+            return message->message == WM_QUIT ? 0 : 1;
+        }
+        uint32_t wait = IDLE_WAIT_MS;
+        WindowHandle target = CorePaintTarget();
+        bool inFilter = (first == 0 && last == 0) || (first <= WM_PAINT && WM_PAINT <= last);
+        if (target != nullptr && (window == nullptr || window == target) && inFilter) {
+            uint32_t now = DeviceTicks();
+            uint32_t since = now - state.lastPaintTick;
+            if (!state.painted || since >= PAINT_INTERVAL_MS) {
+                state.painted = true;
+                state.lastPaintTick = now;
+                state.paintCount++;
+                *message = Message{target, WM_PAINT, 0, 0, now};
+                return 1;
+            }
+            wait = PAINT_INTERVAL_MS - since;
+        }
+        if (DeviceLoopExhausted()) {
+            *message = Message{nullptr, WM_QUIT, 0, 0, DeviceTicks()};
+            return 0;
+        }
+        DeviceWaitForInput(wait);
+    }
+}
+
+int32_t TranslateAccelerator(WindowHandle window, AcceleratorHandle table, Message* message) {
+    if (table == nullptr || message == nullptr || table->data == nullptr) {
+        return 0;
+    }
+    bool key = message->message == WM_KEYDOWN;
+    bool character = message->message == WM_CHAR;
+    if (!key && !character) {
+        return 0;
+    }
+    WindowHandle target = window != nullptr ? window : message->window;
+    if (!CoreIsWindow(target)) {
+        return 0;
+    }
+    constexpr uint32_t ENTRY_BYTES = 6;
+    for (uint32_t offset = 0; offset + ENTRY_BYTES <= table->size; offset += ENTRY_BYTES) {
+        const uint8_t* entry = table->data + offset;
+        uint8_t flags = entry[0];
+        uint32_t entryKey = entry[2] | entry[3] << 8;
+        uint32_t command = entry[4] | entry[5] << 8;
+        bool virtualKey = (flags & ACCEL_VIRTKEY) != 0;
+        bool wantsControl = (flags & ACCEL_CONTROL) != 0;
+        bool matches = virtualKey
+                           ? key && message->wParam == entryKey && wantsControl == state.controlDown
+                           : character && message->wParam == entryKey;
+        if (matches) {
+            target->procedure(target, WM_COMMAND, command, 0);
+            return 1;
+        }
+    }
+    return 0;
+}
+
+int32_t TranslateMessage(const Message* message) {
+    if (message == nullptr || message->message != WM_KEYDOWN) {
+        return 0;
+    }
+    uintptr_t key = message->wParam;
+    uintptr_t character = 0;
+    if (key >= 'A' && key <= 'Z') {
+        character = state.controlDown ? key - 'A' + 1 : key - 'A' + 'a';
+    } else if ((key >= '0' && key <= '9') || key == ' ') {
+        character = key;
+    } else {
+        return 0;
+    }
+    // The character comes before anything queued later, as it belongs to this key press.
+    state.queue.push_front(
+        Message{message->window, WM_CHAR, character, message->lParam, message->time});
+    return 1;
+}
+
+intptr_t DispatchMessage(const Message* message) {
+    if (message == nullptr || !CoreIsWindow(message->window)) {
+        return 0;
+    }
+    return message->window->procedure(message->window, message->message, message->wParam,
+                                      message->lParam);
+}
+
+intptr_t DefWindowProc(WindowHandle window, uint32_t message, uintptr_t wParam, intptr_t lParam) {
+    // No message this program leaves to the default needs more than being taken.
+    (void)window;
+    (void)message;
+    (void)wParam;
+    (void)lParam;
+    return 0;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Device side.
+
+void CoreInput(uint32_t message, uintptr_t wParam, intptr_t lParam) {
+    if (message == WM_KILLFOCUS) {
+        state.hasFocus = false;
+    }
+    Enqueue(state.mainWindow, message, wParam, lParam);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The core's own view.
+
+bool CoreTakePosted(Message* message) {
+    return TakeQueued(message, nullptr, 0, 0);
+}
+uint32_t CoreQueueLength() {
+    return static_cast<uint32_t>(state.queue.size());
+}
+uint32_t CorePaintCount() {
+    return state.paintCount;
+}
+
+WindowHandle CorePaintTarget() {
+    for (const auto& window : state.windows) {
+        if (window->visible && IsTopLevel(window.get())) {
+            return window.get();
+        }
+    }
+    return nullptr;
+}
+
+bool CoreQuitPosted() {
+    return state.quitPosted;
+}
+int32_t CoreQuitCode() {
+    return state.quitCode;
+}
+AcceleratorHandle CoreLastAccelerators() {
+    return state.lastAccelerators;
+}
+void CoreNoteAccelerators(AcceleratorHandle table) {
+    if (table != nullptr) {
+        state.lastAccelerators = table;
+    }
+}
+
+WindowHandle CoreMainWindow() {
+    return state.mainWindow;
+}
+
+bool CoreIsWindow(WindowHandle window) {
+    if (window == nullptr) {
+        return false;
+    }
+    for (const auto& record : state.windows) {
+        if (record.get() == window) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool CoreWindowVisible(WindowHandle window) {
+    return CoreIsWindow(window) && window->visible;
+}
+Rect CoreWindowRect(WindowHandle window) {
+    return CoreIsWindow(window) ? window->rect : Rect{0, 0, 0, 0};
+}
+
+void CoreResetWindows() {
+    state = WindowsState{};
+}

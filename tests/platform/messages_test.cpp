@@ -1,0 +1,243 @@
+// messages_test.cpp: the message queue, paint delivery, the idle script and accelerators.
+#include <vector>
+
+#include "platform/headless.h"
+#include "platform/platform.h"
+#include "tests/platform/platform_fixture.h"
+
+using fixture::LoggedMessages;
+using fixture::MakeMainWindow;
+using fixture::PlatformTest;
+
+namespace {
+
+// The game's loop: accelerators first, then translate and dispatch. Returns the quit code.
+int32_t RunLoop(AcceleratorHandle table) {
+    Message message{};
+    while (GetMessage(&message, nullptr, 0, 0) != 0) {
+        if (TranslateAccelerator(message.window, table, &message) == 0) {
+            TranslateMessage(&message);
+            DispatchMessage(&message);
+        }
+    }
+    return static_cast<int32_t>(message.wParam);
+}
+
+using MessageLoopTest = PlatformTest;
+
+TEST_F(MessageLoopTest, PostedMessagesComeInOrderAndQuitEndsTheLoop) {
+    WindowHandle window = MakeMainWindow();
+    ASSERT_NE(window, nullptr);
+    PostMessage(window, WM_USER, 1, 2);
+    PostMessage(window, WM_LBUTTONDOWN, 0, 3);
+    PostQuitMessage(7);
+    PostMessage(window, WM_USER, 9, 9); // after the quit: never taken
+
+    Message message{};
+    ASSERT_EQ(GetMessage(&message, nullptr, 0, 0), 1);
+    EXPECT_EQ(message.window, window);
+    EXPECT_EQ(message.message, WM_USER);
+    EXPECT_EQ(message.wParam, 1u);
+    EXPECT_EQ(message.lParam, 2);
+    ASSERT_EQ(GetMessage(&message, nullptr, 0, 0), 1);
+    EXPECT_EQ(message.message, WM_LBUTTONDOWN);
+    EXPECT_EQ(GetMessage(&message, nullptr, 0, 0), 0);
+    EXPECT_EQ(message.message, WM_QUIT);
+    EXPECT_EQ(message.wParam, 7u);
+    EXPECT_TRUE(HeadlessQuitPosted());
+    EXPECT_EQ(HeadlessQuitCode(), 7);
+}
+
+TEST_F(MessageLoopTest, PaintComesOnlyWhenTheQueueIsEmpty) {
+    WindowHandle window = MakeMainWindow();
+    PostMessage(window, WM_USER, 0, 0);
+    HeadlessTap(10, 20);
+
+    Message message{};
+    std::vector<uint32_t> taken;
+    for (int i = 0; i < 4; ++i) {
+        ASSERT_EQ(GetMessage(&message, nullptr, 0, 0), 1);
+        taken.push_back(message.message);
+    }
+    EXPECT_EQ(taken, (std::vector<uint32_t>{WM_USER, WM_LBUTTONDOWN, WM_LBUTTONUP, WM_PAINT}));
+    EXPECT_EQ(message.window, window);
+}
+
+struct PacingCase {
+    uint32_t handlerSleep; // what each scripted message costs before it is posted
+    uint32_t paintGap;     // the time between two paints that follows
+};
+
+struct PacingScript {
+    int left;
+    uint32_t sleep;
+};
+
+void PostAfterSleeping(void* context) {
+    PacingScript* script = static_cast<PacingScript*>(context);
+    if (script->left-- > 0) {
+        Sleep(script->sleep);
+        PostMessage(HeadlessMainWindow(), WM_USER, 0, 0);
+    }
+}
+
+class PaintPacingTest : public PlatformTest, public ::testing::WithParamInterface<PacingCase> {};
+
+TEST_P(PaintPacingTest, PaintsComeAtMostOncePerRefreshAndNoLaterThanDue) {
+    MakeMainWindow();
+    PacingScript script{3, GetParam().handlerSleep};
+    HeadlessSetIdleHandler(PostAfterSleeping, &script);
+    RunLoop(nullptr);
+    std::vector<uint32_t> paintTimes;
+    for (const fixture::Received& received : fixture::Log()) {
+        if (received.message == WM_PAINT) {
+            paintTimes.push_back(received.time);
+        }
+    }
+    ASSERT_EQ(paintTimes.size(), 4u);
+    for (size_t i = 1; i < paintTimes.size(); ++i) {
+        EXPECT_EQ(paintTimes[i] - paintTimes[i - 1], GetParam().paintGap) << "paint " << i;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Sleeps, PaintPacingTest,
+                         ::testing::Values(PacingCase{0, 16}, PacingCase{5, 16},
+                                           PacingCase{40, 40}));
+
+TEST_F(MessageLoopTest, HiddenWindowGetsNoPaintAndAnEmptyScriptEndsTheLoop) {
+    WindowHandle window = MakeMainWindow();
+    ShowWindow(window, SW_HIDE);
+    EXPECT_EQ(RunLoop(nullptr), 0);
+    for (uint32_t message : LoggedMessages()) {
+        EXPECT_NE(message, WM_PAINT);
+    }
+}
+
+struct Script {
+    int calls = 0;
+};
+
+void TapOnce(void* context) {
+    Script* script = static_cast<Script*>(context);
+    if (script->calls++ == 0) {
+        HeadlessTap(120, 240);
+    }
+}
+
+TEST_F(MessageLoopTest, IdleHandlerRunsAfterEachPaintUntilItInjectsNothing) {
+    MakeMainWindow();
+    Script script;
+    HeadlessSetIdleHandler(TapOnce, &script);
+    EXPECT_EQ(RunLoop(nullptr), 0);
+    EXPECT_EQ(script.calls, 2);
+    EXPECT_EQ(LoggedMessages(),
+              (std::vector<uint32_t>{WM_PAINT, WM_LBUTTONDOWN, WM_LBUTTONUP, WM_PAINT}));
+    const fixture::Received& down = fixture::Log()[2];
+    EXPECT_EQ(down.lParam & 0xFFFF, 120);
+    EXPECT_EQ(down.lParam >> 16 & 0xFFFF, 240);
+}
+
+void PostQuitFromIdle(void*) {
+    PostQuitMessage(3);
+}
+
+TEST_F(MessageLoopTest, QuitPostedFromTheScriptGivesItsCode) {
+    MakeMainWindow();
+    HeadlessSetIdleHandler(PostQuitFromIdle, nullptr);
+    EXPECT_EQ(RunLoop(nullptr), 3);
+}
+
+TEST_F(MessageLoopTest, PostingToAnUnknownWindowFails) {
+    MakeMainWindow();
+    int local = 0;
+    EXPECT_EQ(PostMessage(reinterpret_cast<WindowHandle>(&local), WM_USER, 0, 0), 0);
+    EXPECT_EQ(HeadlessPump(), 0u);
+}
+
+TEST_F(MessageLoopTest, HidingTheShownWindowLosesItsFocusOnce) {
+    WindowHandle window = MakeMainWindow();
+    SetWindowPos(window, HWND_BOTTOM, 0, 0, 0, 0, SWP_HIDEWINDOW | SWP_NOSIZE);
+    SetWindowPos(window, HWND_BOTTOM, 0, 0, 0, 0, SWP_HIDEWINDOW | SWP_NOSIZE);
+    HeadlessPump();
+    EXPECT_EQ(LoggedMessages(), (std::vector<uint32_t>{WM_KILLFOCUS}));
+
+    // Focus taken by another program first: the hide that follows loses nothing more.
+    SetWindowPos(window, HWND_TOP, 0, 0, 240, 320, SWP_SHOWWINDOW | SWP_NOSIZE);
+    fixture::Log().clear();
+    HeadlessFocusLoss();
+    SetWindowPos(window, HWND_BOTTOM, 0, 0, 0, 0, SWP_HIDEWINDOW | SWP_NOSIZE);
+    HeadlessPump();
+    EXPECT_EQ(LoggedMessages(), (std::vector<uint32_t>{WM_KILLFOCUS}));
+}
+
+struct AcceleratorCase {
+    uint32_t key;
+    bool control;
+    uint32_t command; // 0: no command
+};
+
+class AcceleratorTest : public PlatformTest,
+                        public ::testing::WithParamInterface<AcceleratorCase> {};
+
+TEST_P(AcceleratorTest, KeyGivesTheTableCommandOnlyWithItsModifier) {
+    const AcceleratorCase& c = GetParam();
+    MakeMainWindow();
+    AcceleratorHandle table = LoadAccelerators(&fixture::MODULE, fixture::ACCELERATORS_ID);
+    ASSERT_NE(table, nullptr);
+    HeadlessKey(c.key, c.control);
+    PostQuitMessage(0);
+    RunLoop(table);
+    std::vector<uintptr_t> commands;
+    for (const fixture::Received& received : fixture::Log()) {
+        if (received.message == WM_COMMAND) {
+            commands.push_back(received.wParam);
+        }
+    }
+    if (c.command == 0) {
+        EXPECT_TRUE(commands.empty());
+    } else {
+        EXPECT_EQ(commands, (std::vector<uintptr_t>{c.command}));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, AcceleratorTest,
+                         ::testing::Values(AcceleratorCase{'A', true, fixture::COMMAND_ABOUT},
+                                           AcceleratorCase{'Q', true, fixture::COMMAND_QUIT},
+                                           AcceleratorCase{'A', false, 0},
+                                           AcceleratorCase{'Q', false, 0},
+                                           AcceleratorCase{'B', true, 0}));
+
+TEST_F(MessageLoopTest, PumpTranslatesWithTheLoadedTableAndQueuesCharacters) {
+    MakeMainWindow();
+    LoadAccelerators(&fixture::MODULE, fixture::ACCELERATORS_ID);
+    HeadlessKey('Q', true);
+    HeadlessKey('B', false);
+    HeadlessPump();
+    std::vector<fixture::Received> interesting;
+    for (const fixture::Received& received : fixture::Log()) {
+        if (received.message == WM_COMMAND || received.message == WM_CHAR) {
+            interesting.push_back(received);
+        }
+    }
+    ASSERT_EQ(interesting.size(), 2u);
+    EXPECT_EQ(interesting[0].message, WM_COMMAND);
+    EXPECT_EQ(interesting[0].wParam, fixture::COMMAND_QUIT);
+    EXPECT_EQ(interesting[1].message, WM_CHAR);
+    EXPECT_EQ(interesting[1].wParam, static_cast<uintptr_t>('b'));
+    // The character came straight after its key down, before the key up.
+    std::vector<uint32_t> order = LoggedMessages();
+    std::vector<uint32_t> tail(order.end() - 3, order.end());
+    EXPECT_EQ(tail, (std::vector<uint32_t>{WM_KEYDOWN, WM_CHAR, WM_KEYUP}));
+}
+
+TEST_F(MessageLoopTest, PumpStopsAtQuit) {
+    WindowHandle window = MakeMainWindow();
+    PostMessage(window, WM_USER, 0, 0);
+    PostQuitMessage(0);
+    PostMessage(window, WM_USER, 0, 0);
+    EXPECT_EQ(HeadlessPump(), 1u);
+    EXPECT_TRUE(HeadlessQuitPosted());
+    EXPECT_EQ(HeadlessPump(), 1u);
+}
+
+} // namespace
