@@ -314,7 +314,7 @@ RgbImage DrawCounterBox() {
 
 RgbImage DrawDigits() {
     std::vector<RgbImage> glyphs;
-    TextStyle style{FONT_CONDENSED_BOLD, 21};
+    TextStyle style{FONT_CONDENSED_BOLD, 20};
     int baseline = (GLYPH_HEIGHT + Ascent(style)) / 2;
     for (int g = 0; g < GLYPHS; ++g) {
         Canvas glyph = MakeCanvas(GLYPH_WIDTH, GLYPH_HEIGHT, BOX_GROUND);
