@@ -1,4 +1,5 @@
 // headless.cpp: the test device: a virtual clock, scripted input and a record of what was asked.
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,7 @@ struct HeadlessState {
     HeadlessIdleHandler idleHandler = nullptr;
     void* idleContext = nullptr;
     uint32_t paintsAtIdle = 0;
+    uint32_t paintsAtAdvance = UINT32_MAX;
     bool exhausted = false;
     uint32_t uploads = 0;
 };
@@ -112,16 +114,20 @@ void DeviceSleep(uint32_t milliseconds) {
 
 // Waiting for input on an empty queue: first let time pass until the pending paint is due, so
 // every wait is preceded by one paint; then run the idle handler, whose silence ends the loop.
+// Time passes once per paint at most: a loop whose filter keeps the paint out still ends.
 void DeviceWaitForInput(uint32_t timeoutMs) {
     HeadlessState& state = Headless();
     if (timeoutMs == 0) {
         return;
     }
-    if (CorePaintTarget() != nullptr && CorePaintCount() == state.paintsAtIdle) {
+    uint32_t paints = CorePaintCount();
+    if (CorePaintTarget() != nullptr && paints == state.paintsAtIdle &&
+        paints != state.paintsAtAdvance) {
         state.clock += timeoutMs;
+        state.paintsAtAdvance = paints;
         return;
     }
-    state.paintsAtIdle = CorePaintCount();
+    state.paintsAtIdle = paints;
     uint32_t before = CoreQueueLength();
     if (state.idleHandler != nullptr) {
         state.idleHandler(state.idleContext);

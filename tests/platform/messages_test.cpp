@@ -1,4 +1,5 @@
 // messages_test.cpp: the message queue, paint delivery, the idle script and accelerators.
+#include <ostream>
 #include <vector>
 
 #include "platform/headless.h"
@@ -67,6 +68,10 @@ struct PacingCase {
     uint32_t handlerSleep; // what each scripted message costs before it is posted
     uint32_t paintGap;     // the time between two paints that follows
 };
+
+void PrintTo(const PacingCase& c, std::ostream* out) {
+    *out << "sleep " << c.handlerSleep;
+}
 
 struct PacingScript {
     int left;
@@ -137,6 +142,16 @@ TEST_F(MessageLoopTest, IdleHandlerRunsAfterEachPaintUntilItInjectsNothing) {
     EXPECT_EQ(down.lParam >> 16 & 0xFFFF, 240);
 }
 
+TEST_F(MessageLoopTest, FilteredLoopOnAnEmptyQueueEndsInsteadOfWaitingForever) {
+    MakeMainWindow();
+    fixture::RegisterTestClass("OTHER");
+    WindowHandle other = CreateWindowEx(0, "OTHER", "o", 0, 0, 0, 10, 10, nullptr, nullptr,
+                                        &fixture::MODULE, nullptr);
+    Message message{};
+    EXPECT_EQ(GetMessage(&message, other, 0, 0), 0);
+    EXPECT_EQ(GetMessage(&message, nullptr, WM_USER, WM_USER), 0);
+}
+
 void PostQuitFromIdle(void*) {
     PostQuitMessage(3);
 }
@@ -175,6 +190,10 @@ struct AcceleratorCase {
     bool control;
     uint32_t command; // 0: no command
 };
+
+void PrintTo(const AcceleratorCase& c, std::ostream* out) {
+    *out << (c.control ? "Ctrl+" : "") << static_cast<char>(c.key);
+}
 
 class AcceleratorTest : public PlatformTest,
                         public ::testing::WithParamInterface<AcceleratorCase> {};

@@ -1,6 +1,7 @@
 // services_test.cpp: resources, hit tests, the random generator, memory, time and message boxes.
 #include <array>
 #include <cstring>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -56,6 +57,10 @@ struct StringCase {
     std::string text;
 };
 
+void PrintTo(const StringCase& c, std::ostream* out) {
+    *out << "id " << c.id << " capacity " << c.capacity;
+}
+
 class LoadStringTest : public PlatformTest, public ::testing::WithParamInterface<StringCase> {};
 
 TEST_P(LoadStringTest, CopiesWhatFitsAndAlwaysTerminates) {
@@ -79,6 +84,10 @@ struct PointCase {
     int32_t y;
     int32_t inside;
 };
+
+void PrintTo(const PointCase& c, std::ostream* out) {
+    *out << c.x << "," << c.y;
+}
 
 class PointInRectTest : public ::testing::TestWithParam<PointCase> {};
 

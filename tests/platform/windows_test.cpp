@@ -1,5 +1,6 @@
 // windows_test.cpp: classes, window creation and placement, finding windows, recorded calls.
 #include <cstring>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -64,6 +65,10 @@ struct FindCase {
     const char* title;
     bool found;
 };
+
+void PrintTo(const FindCase& c, std::ostream* out) {
+    *out << '"' << c.className << "\" \"" << c.title << '"';
+}
 
 class FindWindowTest : public PlatformTest, public ::testing::WithParamInterface<FindCase> {};
 
