@@ -10,9 +10,9 @@
 #include "platform/headless.h"
 #include "platform/platform.h"
 
-// The paint of an unvalidated window is offered at most this often: about the refresh of a
-// 60 Hz display.
-constexpr uint32_t PAINT_INTERVAL_MS = 16;
+// The paint of an unvalidated window is offered at most this often: just under the 60 a second
+// of the display's refresh.
+constexpr uint32_t PAINT_INTERVAL_MS = 17;
 // How long the loop waits for host input at a time while no window wants painting; it bounds
 // how late a message from another running copy is noticed.
 constexpr uint32_t IDLE_WAIT_MS = 50;

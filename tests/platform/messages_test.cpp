@@ -106,7 +106,7 @@ TEST_P(PaintPacingTest, PaintsComeAtMostOncePerRefreshAndNoLaterThanDue) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Sleeps, PaintPacingTest,
-                         ::testing::Values(PacingCase{0, 16}, PacingCase{5, 16},
+                         ::testing::Values(PacingCase{0, 17}, PacingCase{5, 17},
                                            PacingCase{40, 40}));
 
 TEST_F(MessageLoopTest, HiddenWindowGetsNoPaintAndAnEmptyScriptEndsTheLoop) {
