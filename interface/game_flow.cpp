@@ -1,5 +1,223 @@
-// game_flow.cpp: the pen dispatchers; the game does not answer the pen yet.
+// game_flow.cpp: hands each pen message to the open panel, the board or the buttons, plays the
+// turn, and carries out what an answered panel asked for at the pen-up that follows.
 #include "interface/game_flow.h"
 
-void OnPenDown(int32_t, int32_t) {}
-void OnPenUp(int32_t, int32_t) {}
+#include "display/display.h"
+#include "images/images.h"
+#include "interface/board_view.h"
+#include "interface/controls.h"
+#include "interface/layout.h"
+#include "rules/rules.h"
+#include "shell/app_state.h"
+
+GameState gameState;
+
+namespace {
+
+constexpr uint16_t IMAGE_TILE = 136;
+constexpr uint16_t IMAGE_LOST_PANEL = 158;
+constexpr uint16_t IMAGE_NEW_LEVEL_PANEL = 159;
+constexpr uint16_t IMAGE_STOP_PANEL = 161;
+constexpr uint16_t IMAGE_IDLE_PICTURE = 172;
+
+constexpr Rect LOST_OK = {79, 200, 146, 225};
+constexpr Rect NEW_LEVEL_OK = {83, 194, 149, 215};
+
+constexpr int32_t GLYPH_WIDTH = 14;
+constexpr int32_t GLYPH_HEIGHT = 24;
+
+// Each counter presents the frame.
+void DrawLevelCounter() {
+    DrawCounter(appState.surface, LEVEL_DIGITS_PLACE.x, LEVEL_DIGITS_PLACE.y, digitSprite.pixels,
+                GLYPH_WIDTH, GLYPH_HEIGHT, gameState.level);
+}
+
+void DrawScoreCounter() {
+    DrawCounter(appState.surface, SCORE_DIGITS_PLACE.x, SCORE_DIGITS_PLACE.y, digitSprite.pixels,
+                GLYPH_WIDTH, GLYPH_HEIGHT, gameState.shownScore);
+}
+
+void ClearBoard() {
+    for (int32_t& cell : board) {
+        cell = CELL_EMPTY;
+    }
+}
+
+// The five releases in the order the pen-up visits them.
+using Release = void (*)();
+constexpr Release RELEASES[] = {ReleaseStartStop, ReleaseExit, ReleaseHelp, ReleaseAbout,
+                                ReleaseMinimize};
+
+// A one-button panel: both hot rectangles are its "OK".
+void OpenMessage(uint16_t id, const Rect& ok) {
+    uiState.yesRect = ok;
+    uiState.noRect = ok;
+    OpenPanel(id);
+}
+
+} // namespace
+
+void OnPenDown(int32_t x, int32_t y) {
+    if (uiState.panelOpen) {
+        AnswerPanel(x, y);
+        return;
+    }
+    // Every target tests its own rectangle; none of them overlaps another.
+    TapBoard(x, y);
+    PressStartStop(x, y);
+    PressExit(x, y);
+    PressHelp(x, y);
+    PressAbout(x, y);
+    PressMinimize(x, y);
+}
+
+void OnPenUp(int32_t, int32_t) {
+    // A button whose own pen-up was lost stays armed. Its release must not open a second panel
+    // over one that is open, whose closing would then leave the first panel's picture behind:
+    // it waits for a pen-up with no panel open.
+    for (Release release : RELEASES) {
+        if (!uiState.panelOpen) {
+            release();
+        }
+    }
+    // A release that has just opened a panel keeps the pending actions for a later pen-up.
+    if (uiState.panelOpen) {
+        return;
+    }
+    StartNextLevel();
+    FinishExit();
+    FinishStop();
+    FinishGameOver();
+}
+
+int32_t TapBoard(int32_t x, int32_t y) {
+    if (!PointInRect(&BOARD_HIT, x, y)) {
+        return 0;
+    }
+    if (gameState.running) {
+        PlayTurn(x / CELL_SIZE, y / CELL_SIZE);
+    }
+    return 1;
+}
+
+void PlayTurn(int32_t col, int32_t row) {
+    int32_t& cell = board[col * BOARD_SIZE + row];
+    if (cell != CELL_EMPTY) {
+        return;
+    }
+    cell = CELL_BLOCK;
+    const int32_t removed = PlaceAndResolve(CELL_BLOCK, col, row);
+    if (removed >= LINE_LENGTH) {
+        // The line rule has already shown the line vanishing. Nothing is rescored or tested:
+        // a lost turn never opens the new-level panel.
+        OpenMessage(IMAGE_LOST_PANEL, LOST_OK);
+        uiState.pendingGameOver = true;
+        return;
+    }
+    // The score changes on screen before the block does.
+    gameState.shownScore = LargestGroup() + gameState.bankedScore;
+    DrawScoreCounter();
+    if (ANIMATIONS_ENABLED != 0) {
+        AnimateAppear(col, row);
+    } else {
+        DrawBlock(col, row);
+    }
+    if (AllConnected() == 1) {
+        uiState.yesRect = NEW_LEVEL_OK;
+        uiState.noRect = NEW_LEVEL_OK;
+        gameState.bankedScore = gameState.shownScore;
+        OpenPanel(IMAGE_NEW_LEVEL_PANEL);
+        uiState.pendingNextLevel = true;
+    }
+}
+
+void ReleaseStartStop() {
+    if (!DisarmButton(BUTTON_START_STOP)) {
+        return;
+    }
+    if (gameState.running) {
+        // The stop question's hot rectangles were set by the press.
+        OpenPanel(IMAGE_STOP_PANEL);
+        uiState.pendingStop = true;
+    } else {
+        StartGame();
+    }
+}
+
+void StartGame() {
+    ClearBoard();
+    gameState.level = 1;
+    GenerateLevel(gameState.level);
+    gameState.running = true;
+    DrawLevelCounter();
+    gameState.bankedScore = 0;
+    gameState.shownScore = LargestGroup();
+    DrawScoreCounter();
+}
+
+void StartNextLevel() {
+    if (!uiState.pendingNextLevel) {
+        return;
+    }
+    gameState.level += 1;
+    GenerateLevel(gameState.level);
+    uiState.pendingNextLevel = false;
+    DrawLevelCounter();
+    gameState.shownScore = LargestGroup() + gameState.bankedScore;
+    DrawScoreCounter();
+}
+
+void FinishExit() {
+    if (!uiState.pendingExit) {
+        return;
+    }
+    uiState.pendingExit = false;
+    if (uiState.answerYes) {
+        uiState.answerYes = false;
+        // The window procedure ends the program on the close message; the focus loss that
+        // closing causes is the program's own.
+        appState.expectFocusLoss = true;
+        PostMessage(appState.mainWindow, WM_CLOSE, 0, 0);
+    }
+}
+
+void FinishStop() {
+    if (!uiState.pendingStop) {
+        return;
+    }
+    uiState.pendingStop = false;
+    if (!uiState.answerYes) {
+        return;
+    }
+    uiState.answerYes = false;
+    gameState.running = false;
+    ClearBoard();
+    // The grid and the idle picture are drawn unseen; the level counter presents them at once.
+    LoadSprite(appState.instance, IMAGE_TILE, &tileSprite);
+    for (int32_t row = 0; row < BOARD_SIZE; ++row) {
+        for (int32_t col = 0; col < BOARD_SIZE; ++col) {
+            DrawSprite(appState.surface, BOARD_PLACE.x + col * tileSprite.width,
+                       BOARD_PLACE.y + row * tileSprite.height, tileSprite.pixels, tileSprite.width,
+                       tileSprite.height);
+        }
+    }
+    Sprite idle{};
+    LoadPackedSprite(appState.instance, IMAGE_IDLE_PICTURE, &idle);
+    DrawSprite(appState.surface, PICTURE_PLACE.x, PICTURE_PLACE.y, idle.pixels, idle.width,
+               idle.height);
+    gameState.level = 0;
+    DrawLevelCounter();
+    gameState.bankedScore = 0;
+    gameState.shownScore = 0;
+    DrawScoreCounter();
+}
+
+void FinishGameOver() {
+    if (!uiState.pendingGameOver) {
+        return;
+    }
+    uiState.pendingGameOver = false;
+    gameState.running = false;
+    // Nothing is drawn: the last position and the counters stay on screen until the next game.
+    ClearBoard();
+}

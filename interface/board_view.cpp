@@ -1,0 +1,59 @@
+// board_view.cpp: draws single board cells and presents after each, so a redrawn board builds up
+// on screen one cell at a time.
+#include "interface/board_view.h"
+
+#include "display/display.h"
+#include "images/images.h"
+#include "interface/layout.h"
+#include "rules/rules.h"
+#include "shell/app_state.h"
+
+namespace {
+
+int32_t CellValue(int32_t col, int32_t row) {
+    return board[col * BOARD_SIZE + row];
+}
+
+// The cell pitch comes from the tile, whichever image is drawn on the cell.
+int32_t CellLeft(int32_t col) {
+    return BOARD_PLACE.x + col * tileSprite.width;
+}
+int32_t CellTop(int32_t row) {
+    return BOARD_PLACE.y + row * tileSprite.height;
+}
+
+// Each frame is composed on the clean tile; a partial frame at the strip's end is dropped.
+void PlayCellStrip(int32_t col, int32_t row, const Sprite& strip) {
+    const int32_t frames = strip.height / strip.width;
+    PlayStrip(appState.surface, CellLeft(col), CellTop(row), strip.pixels, tileSprite.pixels,
+              strip.width, strip.width, frames);
+}
+
+} // namespace
+
+void DrawCell(int32_t col, int32_t row) {
+    const Sprite& ground = CellValue(col, row) == CELL_OBSTACLE ? obstacleSprite : tileSprite;
+    DrawSprite(appState.surface, CellLeft(col), CellTop(row), ground.pixels, ground.width,
+               ground.height);
+    Present(appState.surface);
+}
+
+void DrawBlock(int32_t col, int32_t row) {
+    if (CellValue(col, row) != CELL_BLOCK) {
+        return;
+    }
+    // Laid over whatever the cell shows, one pixel in from its top-left corner.
+    DrawSprite(appState.surface, CellLeft(col) + 1, CellTop(row) + 1, blockSprite.pixels,
+               blockSprite.width, blockSprite.height);
+    Present(appState.surface);
+}
+
+void AnimateAppear(int32_t col, int32_t row) {
+    PlayCellStrip(col, row, appearFrames);
+    DrawBlock(col, row);
+}
+
+// No redraw follows: the blue ball of the last frame stays until the board is redrawn.
+void AnimateRemoval(int32_t col, int32_t row) {
+    PlayCellStrip(col, row, removalFrames);
+}

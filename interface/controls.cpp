@@ -1,0 +1,142 @@
+// controls.cpp: arming and releasing the five buttons, and answering the open message panel.
+#include "interface/controls.h"
+
+#include "display/display.h"
+#include "images/images.h"
+#include "interface/layout.h"
+#include "shell/app_state.h"
+
+UiState uiState;
+
+namespace {
+
+constexpr uint16_t IMAGE_RULES_PANEL = 156;
+constexpr uint16_t IMAGE_ABOUT_PANEL = 157;
+constexpr uint16_t IMAGE_EXIT_PANEL = 160;
+
+// The two buttons that ask a question share their "Yes" and "No" places.
+constexpr Rect QUESTION_YES = {34, 191, 103, 215};
+constexpr Rect QUESTION_NO = {142, 191, 211, 215};
+// The X mark at the lower right of the rules and about panels.
+constexpr Rect CLOSE_MARK = {180, 220, 230, 240};
+
+struct Button {
+    Rect hit; // exactly the area of the button's image, placed at its top-left corner
+    uint16_t downImage;
+    uint16_t upImage;
+    bool UiState::*pressed;
+    bool opensPanel; // the press sets the hot rectangles of the panel its release opens
+    Rect yes;
+    Rect no;
+};
+
+constexpr Button BUTTONS[BUTTON_COUNT] = {
+    {START_STOP_HIT, 143, 141, &UiState::startStopDown, true, QUESTION_YES, QUESTION_NO},
+    {CLOSE_HIT, 155, 154, &UiState::exitDown, true, QUESTION_YES, QUESTION_NO},
+    {HELP_HIT, 145, 144, &UiState::helpDown, true, CLOSE_MARK, CLOSE_MARK},
+    {ABOUT_HIT, 148, 146, &UiState::aboutDown, true, CLOSE_MARK, CLOSE_MARK},
+    {MINIMIZE_HIT, 153, 152, &UiState::minimizeDown, false, {}, {}},
+};
+
+void DrawButtonImage(const Button& button, uint16_t id) {
+    Sprite sprite{};
+    LoadSprite(appState.instance, id, &sprite);
+    DrawSprite(appState.surface, button.hit.left, button.hit.top, sprite.pixels, sprite.width,
+               sprite.height);
+}
+
+bool PressButton(ButtonId id, int32_t x, int32_t y) {
+    const Button& button = BUTTONS[id];
+    if (!PointInRect(&button.hit, x, y)) {
+        return false;
+    }
+    if (button.opensPanel) {
+        uiState.yesRect = button.yes;
+        uiState.noRect = button.no;
+    }
+    uiState.*button.pressed = true;
+    DrawButtonImage(button, button.downImage);
+    return true;
+}
+
+} // namespace
+
+bool DisarmButton(ButtonId id) {
+    const Button& button = BUTTONS[id];
+    if (!(uiState.*button.pressed)) {
+        return false;
+    }
+    uiState.*button.pressed = false;
+    DrawButtonImage(button, button.upImage);
+    return true;
+}
+
+void OpenPanel(uint16_t id) {
+    Sprite panel{};
+    LoadPackedSprite(appState.instance, id, &panel);
+    ShowPanel(appState.surface, PANEL_X, PANEL_BOTTOM, panel.pixels, panel.width, panel.height);
+    uiState.panelOpen = true;
+}
+
+void AnswerPanel(int32_t x, int32_t y) {
+    const bool inYes = PointInRect(&uiState.yesRect, x, y) != 0;
+    const bool inNo = PointInRect(&uiState.noRect, x, y) != 0;
+    if (!inYes && !inNo) {
+        return;
+    }
+    uiState.panelOpen = false;
+    HidePanel(appState.surface);
+    if (inYes) {
+        uiState.answerYes = true;
+    }
+    // Tested last so that a panel whose two rectangles coincide always closes with "No".
+    if (inNo) {
+        uiState.answerYes = false;
+    }
+}
+
+bool PressStartStop(int32_t x, int32_t y) {
+    return PressButton(BUTTON_START_STOP, x, y);
+}
+bool PressExit(int32_t x, int32_t y) {
+    return PressButton(BUTTON_EXIT, x, y);
+}
+bool PressHelp(int32_t x, int32_t y) {
+    return PressButton(BUTTON_HELP, x, y);
+}
+bool PressAbout(int32_t x, int32_t y) {
+    return PressButton(BUTTON_ABOUT, x, y);
+}
+bool PressMinimize(int32_t x, int32_t y) {
+    return PressButton(BUTTON_MINIMIZE, x, y);
+}
+
+void ReleaseExit() {
+    if (!DisarmButton(BUTTON_EXIT)) {
+        return;
+    }
+    OpenPanel(IMAGE_EXIT_PANEL);
+    uiState.pendingExit = true;
+}
+
+void ReleaseHelp() {
+    if (DisarmButton(BUTTON_HELP)) {
+        OpenPanel(IMAGE_RULES_PANEL);
+    }
+}
+
+void ReleaseAbout() {
+    if (DisarmButton(BUTTON_ABOUT)) {
+        OpenPanel(IMAGE_ABOUT_PANEL);
+    }
+}
+
+void ReleaseMinimize() {
+    if (!DisarmButton(BUTTON_MINIMIZE)) {
+        return;
+    }
+    // The focus loss that hiding causes must not close the display a second time.
+    appState.expectFocusLoss = true;
+    CloseDisplay(appState.surface);
+    SetWindowPos(appState.mainWindow, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOSIZE | SWP_HIDEWINDOW);
+}

@@ -1,0 +1,332 @@
+// controls_test.cpp: the buttons and the message panels, played through the pen on the headless
+// device: stop and exit questions, rules and about, presses whose pen-up comes late or never,
+// the minimise button and a suspension with a panel open.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "interface/controls.h"
+#include "interface/game_flow.h"
+#include "platform/headless.h"
+#include "rules/rules.h"
+#include "shell/app_state.h"
+#include "tests/interface/game_driver.h"
+
+namespace {
+
+class ControlsTest : public ::testing::Test {
+  protected:
+    void TearDown() override { EndProgram(); }
+
+    void StartGame(uint32_t seed = 5, bool capture = false) {
+        StartProgram(seed, capture);
+        TapIn(START_STOP_BUTTON);
+        ASSERT_TRUE(gameState.running);
+    }
+};
+
+size_t CountCalls(WindowCallKind kind) {
+    const auto& calls = HeadlessCalls();
+    return static_cast<size_t>(std::count_if(
+        calls.begin(), calls.end(), [kind](const RecordedCall& c) { return c.kind == kind; }));
+}
+
+// The program started a second time: it finds the running copy and asks it to come forward.
+void StartAgain() {
+    EXPECT_EQ(WinMain(&PROGRAM_MODULE, nullptr, "", SW_SHOW), 0);
+    HeadlessPump();
+}
+
+TEST_F(ControlsTest, StopAnsweredNoKeepsTheGameAsItWas) {
+    StartGame();
+    const auto cells = BoardCells();
+    const GameState game = gameState;
+    const Frame before = Screen();
+
+    TapIn(START_STOP_BUTTON);
+    EXPECT_TRUE(uiState.panelOpen);
+    EXPECT_TRUE(uiState.pendingStop);
+    Frame expected = before;
+    DrawPanel(expected, STOP_PANEL);
+    ExpectFrame(Screen(), expected, "stop-question");
+
+    TapIn(NO_BUTTON);
+    EXPECT_FALSE(uiState.panelOpen);
+    EXPECT_FALSE(uiState.pendingStop);
+    EXPECT_TRUE(gameState.running);
+    EXPECT_EQ(gameState.level, game.level);
+    EXPECT_EQ(gameState.shownScore, game.shownScore);
+    EXPECT_EQ(BoardCells(), cells);
+    ExpectFrame(Screen(), before, "after-no");
+}
+
+TEST_F(ControlsTest, StopAnsweredYesShowsTheIdleScreenAtOnce) {
+    StartGame(5, true);
+    const Frame before = Screen();
+    TapIn(START_STOP_BUTTON);
+    PenDown(60, 200); // "Yes"
+    HeadlessClearFrames();
+    PenUp(60, 200);
+
+    EXPECT_FALSE(gameState.running);
+    EXPECT_EQ(gameState.level, 0);
+    EXPECT_EQ(gameState.bankedScore, 0);
+    EXPECT_EQ(gameState.shownScore, 0);
+    EXPECT_FALSE(uiState.answerYes);
+    EXPECT_EQ(std::count(std::begin(board), std::end(board), CELL_EMPTY), 144);
+
+    // The grid, the idle picture and the blank level counter reach the display in one frame;
+    // the blank score counter follows.
+    Frame expected = before;
+    for (int32_t col = 0; col < 12; ++col) {
+        for (int32_t row = 0; row < 12; ++row) {
+            DrawReferenceCell(expected, col, row, CELL_EMPTY);
+        }
+    }
+    DrawImage(expected, PackedImage(IDLE_PICTURE), 10, 10, true);
+    PasteRegion(expected, LEVEL_COUNTER, CounterPixels(0));
+    const auto& frames = HeadlessFrames();
+    ASSERT_EQ(frames.size(), 2u);
+    ExpectFrame(frames[0], expected, "idle-level");
+    PasteRegion(expected, SCORE_COUNTER, CounterPixels(0));
+    ExpectFrame(frames[1], expected, "idle");
+
+    const uint32_t presents = HeadlessPresentCount();
+    TapIn(CellRect(4, 4));
+    EXPECT_EQ(HeadlessPresentCount(), presents);
+    TapIn(START_STOP_BUTTON);
+    EXPECT_FALSE(uiState.panelOpen);
+    EXPECT_TRUE(gameState.running);
+    EXPECT_EQ(gameState.level, 1);
+}
+
+TEST_F(ControlsTest, ExitAnsweredNoGoesOn) {
+    StartGame();
+    const Frame before = Screen();
+    TapIn(CLOSE_BUTTON);
+    EXPECT_TRUE(uiState.pendingExit);
+    Frame expected = before;
+    DrawPanel(expected, EXIT_PANEL);
+    ExpectFrame(Screen(), expected, "exit-question");
+    TapIn(NO_BUTTON);
+    EXPECT_FALSE(uiState.pendingExit);
+    EXPECT_FALSE(HeadlessQuitPosted());
+    EXPECT_TRUE(gameState.running);
+    ExpectFrame(Screen(), before, "after-no");
+}
+
+TEST_F(ControlsTest, ExitAnsweredYesEndsTheProgramAtThePenUp) {
+    StartGame();
+    TapIn(CLOSE_BUTTON);
+    PenDown(60, 200);
+    EXPECT_FALSE(HeadlessQuitPosted());
+    EXPECT_TRUE(uiState.answerYes);
+    PenUp(60, 200);
+    EXPECT_TRUE(HeadlessQuitPosted());
+    EXPECT_EQ(HeadlessQuitCode(), 0);
+    EXPECT_EQ(appState.surface, nullptr);
+    EXPECT_FALSE(uiState.answerYes);
+    EXPECT_FALSE(HeadlessDisplayOpen());
+}
+
+TEST_F(ControlsTest, TheExitQuestionEndsAProgramWithNoGameToo) {
+    StartProgram(2);
+    TapIn(CLOSE_BUTTON);
+    TapIn(YES_BUTTON);
+    EXPECT_TRUE(HeadlessQuitPosted());
+    EXPECT_EQ(HeadlessQuitCode(), 0);
+}
+
+TEST_F(ControlsTest, RulesAndAboutOpenAndCloseThroughTheirX) {
+    const struct {
+        Rect button;
+        uint16_t panel;
+    } cases[] = {{HELP_BUTTON, RULES_PANEL}, {ABOUT_BUTTON, ABOUT_PANEL}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "panel " << c.panel);
+        StartGame();
+        const GameState game = gameState;
+        const Frame before = Screen();
+        TapIn(c.button);
+        EXPECT_TRUE(uiState.panelOpen);
+        Frame expected = before;
+        DrawPanel(expected, c.panel);
+        ExpectFrame(Screen(), expected, "open");
+        TapIn(CLOSE_MARK);
+        EXPECT_FALSE(uiState.panelOpen);
+        EXPECT_FALSE(uiState.answerYes);
+        EXPECT_TRUE(gameState.running);
+        EXPECT_EQ(gameState.level, game.level);
+        ExpectFrame(Screen(), before, "closed");
+        EndProgram();
+    }
+}
+
+TEST_F(ControlsTest, APressDrawsTheButtonDownWithoutPresentingIt) {
+    const struct {
+        Rect button;
+        uint16_t down;
+    } cases[] = {{START_STOP_BUTTON, 143},
+                 {CLOSE_BUTTON, 155},
+                 {HELP_BUTTON, 145},
+                 {ABOUT_BUTTON, 148},
+                 {MINIMIZE_BUTTON, 153}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "image " << c.down);
+        StartProgram(4);
+        const Frame screen = Screen();
+        const uint32_t presents = HeadlessPresentCount();
+        PenDown(c.button.left, c.button.bottom - 1);
+        Frame expected = screen;
+        DrawImage(expected, PlainImage(c.down), c.button.left, c.button.top, true);
+        ExpectFrame(BackBuffer(), expected, "pressed");
+        EXPECT_EQ(HeadlessPresentCount(), presents);
+        EXPECT_TRUE(Screen() == screen);
+        EndProgram();
+    }
+}
+
+TEST_F(ControlsTest, HelpPressedAndLiftedOverTheBoardOpensTheRules) {
+    StartGame();
+    const auto cells = BoardCells();
+    const Frame before = Screen();
+    PenDown(50, 280);
+    PenUp(130, 130);
+    EXPECT_TRUE(uiState.panelOpen);
+    EXPECT_FALSE(uiState.helpDown);
+    EXPECT_EQ(BoardCells(), cells);
+    Frame expected = before;
+    DrawPanel(expected, RULES_PANEL);
+    ExpectFrame(Screen(), expected, "rules");
+}
+
+TEST_F(ControlsTest, APressWhosePenUpNeverCameIsServedByTheNextPenUp) {
+    StartGame();
+    const Frame before = Screen();
+    PenDown(50, 300);  // About; its pen-up is lost
+    PenDown(150, 242); // nothing there
+    EXPECT_TRUE(uiState.aboutDown);
+    EXPECT_FALSE(uiState.panelOpen);
+    PenUp(150, 242);
+    EXPECT_TRUE(uiState.panelOpen);
+    Frame expected = before;
+    DrawPanel(expected, ABOUT_PANEL);
+    ExpectFrame(Screen(), expected, "about");
+}
+
+TEST_F(ControlsTest, TwoArmedButtonsOpenTheirPanelsOneAfterTheOther) {
+    StartGame();
+    const Frame before = Screen();
+    PenDown(50, 280); // Help; its pen-up is lost
+    PenDown(50, 300); // About
+    PenUp(50, 300);
+    Frame expected = before;
+    DrawImage(expected, PlainImage(148), 5, 295, true); // About waits, still down
+    DrawPanel(expected, RULES_PANEL);
+    ExpectFrame(Screen(), expected, "rules");
+    EXPECT_TRUE(uiState.aboutDown);
+
+    // Closing the rules lets the waiting About open, over a clean screen.
+    TapIn(CLOSE_MARK);
+    EXPECT_TRUE(uiState.panelOpen);
+    expected = before;
+    DrawPanel(expected, ABOUT_PANEL);
+    ExpectFrame(Screen(), expected, "about");
+    TapIn(CLOSE_MARK);
+    EXPECT_FALSE(uiState.panelOpen);
+    ExpectFrame(Screen(), before, "closed");
+}
+
+TEST_F(ControlsTest, TapsOutsideTheHotRectanglesOfAnOpenPanelAreIgnored) {
+    const struct {
+        Rect button;
+        std::vector<std::pair<int32_t, int32_t>> misses;
+    } cases[] = {
+        {CLOSE_BUTTON,
+         {{33, 200},
+          {103, 200},
+          {60, 190},
+          {60, 215},
+          {141, 200},
+          {211, 200},
+          {170, 215},
+          {120, 120},
+          {55, 257},
+          {223, 307},
+          {194, 307}}},
+        {HELP_BUTTON, {{179, 230}, {230, 230}, {200, 219}, {200, 240}, {55, 282}}},
+    };
+    for (const auto& c : cases) {
+        StartGame();
+        TapIn(c.button);
+        ASSERT_TRUE(uiState.panelOpen);
+        const UiState ui = uiState;
+        const Frame screen = Screen();
+        for (const auto& [x, y] : c.misses) {
+            SCOPED_TRACE(::testing::Message() << "tap at (" << x << ", " << y << ")");
+            const uint32_t presents = HeadlessPresentCount();
+            Tap(x, y);
+            EXPECT_TRUE(uiState.panelOpen);
+            EXPECT_EQ(uiState.pendingExit, ui.pendingExit);
+            EXPECT_FALSE(uiState.startStopDown || uiState.exitDown || uiState.helpDown ||
+                         uiState.aboutDown || uiState.minimizeDown);
+            EXPECT_FALSE(HeadlessQuitPosted());
+            EXPECT_EQ(HeadlessPresentCount(), presents);
+            EXPECT_TRUE(Screen() == screen);
+        }
+        EndProgram();
+    }
+}
+
+TEST_F(ControlsTest, MinimiseHidesTheGameAndASecondStartBringsItBack) {
+    StartGame();
+    const GameState game = gameState;
+    const Frame before = Screen();
+    const size_t closes = CountCalls(CALL_CLOSE_DISPLAY);
+    TapIn(MINIMIZE_BUTTON);
+
+    EXPECT_FALSE(HeadlessDisplayOpen());
+    EXPECT_FALSE(HeadlessWindowVisible(HeadlessMainWindow()));
+    EXPECT_EQ(CountCalls(CALL_CLOSE_DISPLAY), closes + 1); // the focus loss closes nothing more
+    EXPECT_FALSE(appState.expectFocusLoss);
+    const auto& calls = HeadlessCalls();
+    const auto hide = std::find_if(calls.rbegin(), calls.rend(), [](const RecordedCall& call) {
+        return call.kind == CALL_SET_WINDOW_POS;
+    });
+    ASSERT_NE(hide, calls.rend());
+    EXPECT_EQ(hide->window, HeadlessMainWindow());
+    EXPECT_EQ(hide->insertAfter, 1u);
+    EXPECT_EQ(hide->flags, 0x81u);
+
+    StartAgain();
+    EXPECT_TRUE(HeadlessDisplayOpen());
+    EXPECT_TRUE(HeadlessWindowVisible(HeadlessMainWindow()));
+    ExpectFrame(Screen(), before, "resumed"); // the minimise button is up again
+    EXPECT_EQ(gameState.level, game.level);
+    EXPECT_EQ(gameState.shownScore, game.shownScore);
+    TapIn(HELP_BUTTON);
+    EXPECT_TRUE(uiState.panelOpen);
+}
+
+TEST_F(ControlsTest, APanelOpenAcrossASuspensionStillAnswers) {
+    StartGame();
+    const auto cells = BoardCells();
+    const Frame before = Screen();
+    TapIn(START_STOP_BUTTON);
+    const Frame question = Screen();
+    HeadlessFocusLoss();
+    HeadlessPump();
+    EXPECT_FALSE(HeadlessDisplayOpen());
+    EXPECT_FALSE(HeadlessWindowVisible(HeadlessMainWindow()));
+
+    StartAgain();
+    ExpectFrame(Screen(), question, "resumed");
+    EXPECT_TRUE(uiState.panelOpen);
+    TapIn(NO_BUTTON);
+    EXPECT_FALSE(uiState.panelOpen);
+    EXPECT_TRUE(gameState.running);
+    EXPECT_EQ(BoardCells(), cells);
+    ExpectFrame(Screen(), before, "answered");
+}
+
+} // namespace

@@ -1,0 +1,158 @@
+// soak_test.cpp: a long seeded run of random pen-downs and pen-ups on the headless device,
+// checking after every message that the board, the counters and the panels stay sound.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <random>
+
+#include "display/display.h"
+#include "interface/controls.h"
+#include "interface/game_flow.h"
+#include "platform/headless.h"
+#include "rules/rules.h"
+#include "shell/app_state.h"
+#include "tests/interface/game_driver.h"
+
+namespace {
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr auto RUN_TIME = std::chrono::seconds(4);
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr auto RUN_TIME = std::chrono::seconds(4);
+#else
+constexpr auto RUN_TIME = std::chrono::seconds(15);
+#endif
+#else
+constexpr auto RUN_TIME = std::chrono::seconds(15);
+#endif
+constexpr int32_t MAX_MESSAGES = 30000;
+
+struct Target {
+    Rect rect;
+    int32_t weight;
+};
+
+// Where the pen goes: mostly the board, often a button or a panel's hot rectangle, sometimes
+// anywhere on the screen or just off it.
+const Target TARGETS[] = {
+    {BOARD_AREA, 40},     {START_STOP_BUTTON, 5}, {HELP_BUTTON, 3},  {ABOUT_BUTTON, 3},
+    {MINIMIZE_BUTTON, 1}, {CLOSE_BUTTON, 1},      {YES_BUTTON, 6},   {NO_BUTTON, 6},
+    {CLOSE_MARK, 6},      {LOST_OK, 6},           {NEW_LEVEL_OK, 6}, {{0, 0, 241, 321}, 10},
+};
+
+struct Soak {
+    std::mt19937 random{20261218};
+    bool countersShown = false; // the counters show digits once a game has started
+    bool panelWasOpen = false;
+    Frame savedWhenOpened;
+    int32_t messages = 0;
+    int32_t games = 0;
+    int32_t levelsWon = 0;
+    int32_t gamesLost = 0;
+    int32_t panels = 0;
+    int32_t restarts = 0;
+
+    int32_t Uniform(int32_t low, int32_t high) { // low <= value < high
+        return std::uniform_int_distribution<int32_t>(low, high - 1)(random);
+    }
+
+    void PickPoint(int32_t& x, int32_t& y) {
+        int32_t total = 0;
+        for (const Target& t : TARGETS) {
+            total += t.weight;
+        }
+        int32_t pick = Uniform(0, total);
+        for (const Target& t : TARGETS) {
+            if (pick < t.weight) {
+                x = Uniform(t.rect.left, t.rect.right);
+                y = Uniform(t.rect.top, t.rect.bottom);
+                return;
+            }
+            pick -= t.weight;
+        }
+    }
+
+    void Restart() {
+        ++restarts;
+        StartProgram(static_cast<uint32_t>(random()));
+        countersShown = false;
+        panelWasOpen = false;
+    }
+
+    void Check() {
+        const auto cells = BoardCells();
+        ASSERT_LT(LongestRunOf(cells), 5) << "after message " << messages;
+        for (int32_t cell : cells) {
+            ASSERT_NE(cell, CELL_MARK) << "after message " << messages;
+        }
+        if (gameState.running) {
+            countersShown = true;
+        }
+        if (countersShown) {
+            const Frame screen = Screen();
+            ASSERT_TRUE(LevelCounterOn(screen) == CounterPixels(gameState.level))
+                << "level " << gameState.level << " after message " << messages;
+            ASSERT_TRUE(ScoreCounterOn(screen) == CounterPixels(gameState.shownScore))
+                << "score " << gameState.shownScore << " after message " << messages;
+        }
+        if (!panelWasOpen && uiState.panelOpen) {
+            ++panels;
+            const uint8_t* saved = appState.surface->savedScreen;
+            savedWhenOpened.assign(saved, saved + FRAME_BYTES);
+        } else if (panelWasOpen && !uiState.panelOpen) {
+            ASSERT_TRUE(BackBuffer() == savedWhenOpened) << "after message " << messages;
+        }
+        panelWasOpen = uiState.panelOpen;
+    }
+};
+
+TEST(SoakTest, RandomPenInputKeepsBoardCountersAndPanelsSound) {
+    Soak soak;
+    StartProgram(99);
+    bool down = false;
+    const auto deadline = std::chrono::steady_clock::now() + RUN_TIME;
+    while (soak.messages < MAX_MESSAGES && std::chrono::steady_clock::now() < deadline) {
+        // Mostly pen-downs and pen-ups in turn; now and then one of them is lost.
+        if (soak.Uniform(0, 10) != 0) {
+            down = !down;
+        }
+        int32_t x = 0;
+        int32_t y = 0;
+        soak.PickPoint(x, y);
+        const bool wasRunning = gameState.running;
+        const bool wasLost = uiState.pendingGameOver;
+        const int32_t level = gameState.level;
+        if (down) {
+            PenDown(x, y);
+        } else {
+            PenUp(x, y);
+        }
+        ++soak.messages;
+        if (HeadlessQuitPosted()) {
+            soak.Restart(); // the exit question was answered "Yes"
+            continue;
+        }
+        if (!HeadlessWindowVisible(HeadlessMainWindow())) {
+            EXPECT_EQ(WinMain(&PROGRAM_MODULE, nullptr, "", SW_SHOW), 0); // a second start
+            HeadlessPump();
+        }
+        soak.games += !wasRunning && gameState.running;
+        soak.levelsWon += gameState.level == level + 1 && wasRunning;
+        soak.gamesLost += !wasLost && uiState.pendingGameOver;
+        ASSERT_NO_FATAL_FAILURE(soak.Check());
+    }
+    EndProgram();
+    ::testing::Test::RecordProperty("messages", soak.messages);
+    ::testing::Test::RecordProperty("games", soak.games);
+    ::testing::Test::RecordProperty("levelsWon", soak.levelsWon);
+    ::testing::Test::RecordProperty("gamesLost", soak.gamesLost);
+    ::testing::Test::RecordProperty("panels", soak.panels);
+    ::testing::Test::RecordProperty("restarts", soak.restarts);
+    std::printf("%d messages, %d games, %d levels won, %d games lost, %d panels, %d restarts\n",
+                soak.messages, soak.games, soak.levelsWon, soak.gamesLost, soak.panels,
+                soak.restarts);
+}
+
+} // namespace
