@@ -79,15 +79,16 @@ void HeadlessFocusLoss();
 void HeadlessCloseButton();
 
 // Runs the message loop's work without WinMain: takes and dispatches every queued message
-// (accelerators included) until the queue is empty; returns the number dispatched. WM_PAINT is
-// not generated. Stops early, returning, when WM_QUIT is taken (see HeadlessQuitPosted).
+// (accelerators of the table the program loaded last included) until the queue is empty;
+// returns the number dispatched. WM_PAINT is not generated. Stops early, returning, when WM_QUIT is taken (see HeadlessQuitPosted).
 uint32_t HeadlessPump();
 bool HeadlessQuitPosted();
 int32_t HeadlessQuitCode();
 
-// In a WinMain run, GetMessage on an empty queue first delivers one WM_PAINT, then calls the
-// idle handler, which may inject more input; when the handler is absent or injects nothing the
-// loop ends as if WM_QUIT with code 0 had been taken.
+// In a WinMain run, GetMessage on an empty queue first delivers one WM_PAINT (while the window
+// is shown; the virtual clock moves on to when the paint is due), then calls the idle handler,
+// which may inject more input; when the handler is absent or injects nothing the loop ends as if
+// WM_QUIT with code 0 had been taken.
 using HeadlessIdleHandler = void (*)(void* context);
 void HeadlessSetIdleHandler(HeadlessIdleHandler handler, void* context);
 
