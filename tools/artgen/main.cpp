@@ -1,5 +1,6 @@
 // main.cpp: the picture generator's command line: writes the game's PNGs or the art sheet.
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -17,6 +18,84 @@ int Usage() {
                          "  writes RESOURCES_DIR/images/<id>.png and RESOURCES_DIR/icon/*.png,\n"
                          "  or with --sheet only the sheet of every picture at twice its size\n");
     return 2;
+}
+
+const RgbImage& Find(const std::vector<Picture>& pictures, const std::string& label) {
+    for (const Picture& picture : pictures) {
+        if (picture.label == label) {
+            return picture.image;
+        }
+    }
+    std::fprintf(stderr, "artgen: no picture %s\n", label.c_str());
+    std::exit(1);
+}
+
+// Lays rows [top, top + rows) of an image on the screen, keyed (white skipped) or opaque.
+void Put(Canvas& screen, const RgbImage& image, int x, int y, bool keyed, int top = 0,
+         int rows = -1) {
+    if (rows < 0) {
+        rows = image.height;
+    }
+    for (int sy = 0; sy < rows; ++sy) {
+        for (int sx = 0; sx < image.width; ++sx) {
+            const uint8_t* p = &image.rgb[((top + sy) * image.width + sx) * 3];
+            if (keyed && p[0] == 255 && p[1] == 255 && p[2] == 255) {
+                continue;
+            }
+            BlendPixel(screen, x + sx, y + sy, Colour{double(p[0]), double(p[1]), double(p[2])},
+                       1.0);
+        }
+    }
+}
+
+// A counter as the game draws it: four glyphs, right-aligned digits, blank for zero.
+void PutCounter(Canvas& screen, const RgbImage& digits, int x, int y, int value) {
+    std::string text = value == 0 ? "" : std::to_string(value);
+    for (int cell = 0; cell < 4; ++cell) {
+        int at = cell - (4 - static_cast<int>(text.size()));
+        int glyph = at < 0 ? 10 : text[at] - '0';
+        Put(screen, digits, x + cell * 14, y, false, (10 - glyph) * 24, 24);
+    }
+}
+
+// The screen as the game composes it: board, control panel, and what lies over the board.
+RgbImage MockScreen(const std::vector<Picture>& pictures, const char* board, int level, int score,
+                    const char* over) {
+    Canvas screen = MakeCanvas(240, 320, SHEET_GROUND);
+    for (int row = 0; row < 12; ++row) {
+        for (int col = 0; col < 12; ++col) {
+            char cell = board == nullptr ? '.' : board[row * 12 + col];
+            int x = col * 20;
+            int y = row * 20;
+            Put(screen, Find(pictures, cell == '#' ? "171" : "136"), x, y, true);
+            if (cell == 'o') {
+                Put(screen, Find(pictures, "137"), x + 1, y + 1, true);
+            } else if (cell == '*') {
+                Put(screen, Find(pictures, "169"), x, y, true, 0, 20);
+            }
+        }
+    }
+    Put(screen, Find(pictures, "138"), 0, 240, false);
+    Put(screen, Find(pictures, "141"), 5, 245, true);
+    Put(screen, Find(pictures, "144"), 5, 270, true);
+    Put(screen, Find(pictures, "146"), 5, 295, true);
+    Put(screen, Find(pictures, "149"), 110, 244, true);
+    Put(screen, Find(pictures, "150"), 175, 244, true);
+    Put(screen, Find(pictures, "151"), 110, 266, true);
+    Put(screen, Find(pictures, "151"), 175, 266, true);
+    Put(screen, Find(pictures, "152"), 182, 295, true);
+    Put(screen, Find(pictures, "154"), 211, 295, true);
+    Put(screen, Find(pictures, "162"), 110, 297, true);
+    if (level > 0) {
+        PutCounter(screen, Find(pictures, "170"), 112, 268, level);
+        PutCounter(screen, Find(pictures, "170"), 177, 268, score);
+    }
+    if (over != nullptr) {
+        const RgbImage& picture = Find(pictures, over);
+        bool panel = picture.width == 230;
+        Put(screen, picture, panel ? 5 : 10, panel ? 241 - picture.height : 10, !panel);
+    }
+    return ToRgb(screen);
 }
 
 // Every picture at 2x with its name above it, packed in rows on a neutral ground.
@@ -86,7 +165,31 @@ int main(int argc, char** argv) {
     std::vector<Picture> pictures = DrawPictures();
     int status = 0;
     if (!sheet.empty()) {
-        if (!WritePng(sheet, DrawSheet(pictures))) {
+        // The sheet ends with the pictures in place on the screen.
+        const char* board = "...o....#..."
+                            "..oo..o....."
+                            "...ooooo...."
+                            "#....o..o..."
+                            "..o..ooooo.."
+                            ".oo....o...."
+                            "..o..#.oo..."
+                            "..ooo...o..#"
+                            "....o..oo..."
+                            ".#..oooo...."
+                            "......o..o.."
+                            "...#........";
+        std::string lost(board);
+        for (int col = 3; col < 8; ++col) {
+            lost[2 * 12 + col] = '*';
+        }
+        std::vector<Picture> shown = pictures;
+        shown.push_back({"", "start-up", MockScreen(pictures, nullptr, 0, 0, "167")});
+        shown.push_back({"", "game", MockScreen(pictures, board, 3, 127, nullptr)});
+        shown.push_back({"", "lost", MockScreen(pictures, lost.c_str(), 3, 96, "158")});
+        shown.push_back({"", "stop", MockScreen(pictures, board, 3, 127, "161")});
+        shown.push_back({"", "rules", MockScreen(pictures, board, 3, 127, "156")});
+        shown.push_back({"", "idle", MockScreen(pictures, nullptr, 3, 127, "172")});
+        if (!WritePng(sheet, DrawSheet(shown))) {
             std::fprintf(stderr, "artgen: cannot write %s\n", sheet.c_str());
             status = 1;
         }

@@ -158,14 +158,18 @@ void DrawSpark(Canvas& canvas, double cx, double cy, double size, double angle, 
     if (size <= 0.1 || opacity <= 0.0) {
         return;
     }
-    std::vector<double> star = StarPoints(cx, cy, size, size * 0.22, angle);
+    std::vector<double> star = StarPoints(cx, cy, size, size * 0.24, angle);
+    std::vector<double> rim = StarPoints(cx, cy, size + 0.9, size * 0.24 + 0.9, angle);
     FillShape(
-        canvas, [&](double x, double y) { return CircleDistance(x, y, cx, cy, size * 0.55); },
-        SPARK, opacity * 0.35);
+        canvas, [&](double x, double y) { return CircleDistance(x, y, cx, cy, size * 0.6); }, SPARK,
+        opacity * 0.3);
+    FillShape(
+        canvas, [&](double x, double y) { return PolygonDistance(x, y, rim); }, ORANGE,
+        opacity * 0.9);
     FillShape(
         canvas, [&](double x, double y) { return PolygonDistance(x, y, star); }, SPARK, opacity);
     FillShape(
-        canvas, [&](double x, double y) { return CircleDistance(x, y, cx, cy, size * 0.22); },
+        canvas, [&](double x, double y) { return CircleDistance(x, y, cx, cy, size * 0.25); },
         SPARK_CORE, opacity);
 }
 
@@ -294,7 +298,7 @@ RgbImage DrawTitleLabel() {
         --style.pixels;
     }
     int baseline = (20 + Ascent(style)) / 2;
-    DrawTextCentred(canvas, style, 31, baseline + 1, GAME_NAME, EDGE);
+    DrawTextCentred(canvas, style, 31, baseline + 1, GAME_NAME, GOLD_DARK);
     DrawTextCentred(canvas, style, 30, baseline, GAME_NAME, ORANGE_DARK);
     return ToKeyed(canvas, KEY_THRESHOLD);
 }
@@ -440,10 +444,15 @@ RgbImage DrawAboutPanel() {
     DrawBall(canvas, 190, 41, 9, BLUE_BALL);
     DrawTextCentred(canvas, {FONT_SANS, 12}, 115, 74, GAME_VERSION, INK_SOFT);
     FillRect(canvas, 40, 86, 190, 87, GOLD);
+    // One size for all the lines: the largest at which the longest fits.
+    TextStyle style{FONT_SANS, 12};
+    for (std::string_view line : ABOUT_LINES) {
+        style = Fitting(style, line, 204);
+    }
     int baseline = 110;
     for (std::string_view line : ABOUT_LINES) {
-        TextStyle style = Fitting({FONT_SANS, 12}, line, 200);
-        DrawTextCentred(canvas, style, 115, baseline, line, INK);
+        DrawTextCentred(canvas, style, 115, baseline, line,
+                        line == ABOUT_LINES[0] ? INK_SOFT : INK);
         baseline += 19;
     }
     DrawCloseMark(canvas, H);
@@ -537,9 +546,14 @@ RgbImage DrawStartupPicture(const Canvas& tile, const RgbImage& block, const Rgb
 RgbImage DrawIdlePicture() {
     Canvas canvas = MakeCanvas(220, 220, DUSK);
     FillGradient(canvas, DUSK, Colour{248, 196, 128});
-    FillShape(
-        canvas, [](double x, double y) { return CircleDistance(x, y, 110, 150, 44); },
-        Colour{255, 214, 140}, 0.35);
+    // A soft glow round the sun, fading with the distance from it.
+    for (int y = 0; y < 220; ++y) {
+        for (int x = 0; x < 220; ++x) {
+            double d = std::hypot(x + 0.5 - 110, y + 0.5 - 150);
+            double glow = std::clamp(1.0 - (d - 28) / 60.0, 0.0, 1.0);
+            BlendPixel(canvas, x, y, Colour{255, 222, 150}, 0.55 * glow * glow);
+        }
+    }
     DrawBall(canvas, 110, 150, 30, ORANGE_BALL);
     auto hill = [](double base, double amplitude, double phase) {
         return
@@ -552,7 +566,8 @@ RgbImage DrawIdlePicture() {
         DrawBall(canvas, 30 + i * 40, 206 - (i % 2) * 3, 4.5, i == 2 ? BLUE_BALL : ORANGE_BALL);
     }
     DrawTitle(canvas, 110, 58, 38);
-    DrawTextCentred(canvas, {FONT_SANS_BOLD, 12}, 110, 86, IDLE_HINT, FACE_TOP);
+    DrawTextCentred(canvas, Fitting({FONT_SANS_BOLD, 12}, IDLE_HINT, 190), 110, 88, IDLE_HINT,
+                    FACE_TOP);
     PictureFrame(canvas);
     return ToOpaque(canvas);
 }
