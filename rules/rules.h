@@ -40,10 +40,19 @@ struct LineDirection {
 };
 extern const LineDirection LINE_DIRECTIONS[4];
 
+// 1 when (col, row) is on the board and holds value; any coordinates may be passed.
 int32_t CellIs(int32_t col, int32_t row, int32_t value);
+// The run length plus one when the run through (col, row) along the direction reaches
+// LINE_LENGTH, and runRecord then describes it; 0 otherwise. (col, row) must be on the board.
 int32_t MeasureRun(int32_t col, int32_t row, int32_t dcol, int32_t drow);
+// MeasureRun for the first direction in LINE_DIRECTIONS that has a line; 1 when none has.
 int32_t FindLine(int32_t col, int32_t row);
+// Stores value at (col, row) and removes every line through it, reporting each cell through the
+// cell drawings before emptying it; the total length of the lines removed, 0 when none formed.
 int32_t PlaceAndResolve(int32_t value, int32_t col, int32_t row);
+// 1 when all blocks form one group (also when there is none). The board is left as it was.
 int32_t AllConnected();
+// The number of blocks in the largest group, 0 without blocks. The board is left as it was.
 int32_t LargestGroup();
+// Deals level (1 or more) from 2 * (level - 1) + 144 random draws and draws the whole board.
 void GenerateLevel(int32_t level);
