@@ -42,6 +42,36 @@ const Target TARGETS[] = {
     {CLOSE_MARK, 6},      {LOST_OK, 6},           {NEW_LEVEL_OK, 6}, {{0, 0, 241, 321}, 10},
 };
 
+// How many separate groups of joined blocks the board holds.
+int32_t GroupCount(const std::vector<int32_t>& cells) {
+    std::vector<int32_t> rest = cells;
+    int32_t groups = 0;
+    for (int32_t start = 0; start < 144; ++start) {
+        if (rest[start] != CELL_BLOCK) {
+            continue;
+        }
+        ++groups;
+        std::vector<int32_t> stack{start};
+        rest[start] = CELL_EMPTY;
+        while (!stack.empty()) {
+            const int32_t at = stack.back();
+            stack.pop_back();
+            const int32_t col = at / 12;
+            const int32_t row = at % 12;
+            const int32_t next[4][2] = {
+                {col - 1, row}, {col + 1, row}, {col, row - 1}, {col, row + 1}};
+            for (const auto& n : next) {
+                if (n[0] >= 0 && n[0] < 12 && n[1] >= 0 && n[1] < 12 &&
+                    rest[n[0] * 12 + n[1]] == CELL_BLOCK) {
+                    rest[n[0] * 12 + n[1]] = CELL_EMPTY;
+                    stack.push_back(n[0] * 12 + n[1]);
+                }
+            }
+        }
+    }
+    return groups;
+}
+
 struct Soak {
     std::mt19937 random{20261218};
     bool countersShown = false; // the counters show digits once a game has started
@@ -72,6 +102,39 @@ struct Soak {
             }
             pick -= t.weight;
         }
+    }
+
+    // A tap a player aiming to win would make: an empty cell that joins groups without
+    // completing a line. Random taps alone almost never win a level.
+    bool PickJoiningCell(int32_t& x, int32_t& y) {
+        auto cells = BoardCells();
+        int32_t best = GroupCount(cells);
+        std::vector<int32_t> choices;
+        for (int32_t at = 0; at < 144; ++at) {
+            if (cells[at] != CELL_EMPTY) {
+                continue;
+            }
+            cells[at] = CELL_BLOCK;
+            if (LongestRunOf(cells) < 5) {
+                const int32_t groups = GroupCount(cells);
+                if (groups < best) {
+                    best = groups;
+                    choices.clear();
+                }
+                if (groups == best) {
+                    choices.push_back(at);
+                }
+            }
+            cells[at] = CELL_EMPTY;
+        }
+        if (choices.empty()) {
+            return false;
+        }
+        const int32_t at =
+            choices[static_cast<size_t>(Uniform(0, static_cast<int32_t>(choices.size())))];
+        x = (at / 12) * 20 + Uniform(0, 20);
+        y = (at % 12) * 20 + Uniform(0, 20);
+        return true;
     }
 
     void Restart() {
@@ -120,7 +183,10 @@ TEST(SoakTest, RandomPenInputKeepsBoardCountersAndPanelsSound) {
         }
         int32_t x = 0;
         int32_t y = 0;
-        soak.PickPoint(x, y);
+        const bool aim = down && gameState.running && !uiState.panelOpen && soak.Uniform(0, 10) < 8;
+        if (!aim || !soak.PickJoiningCell(x, y)) {
+            soak.PickPoint(x, y);
+        }
         const bool wasRunning = gameState.running;
         const bool wasLost = uiState.pendingGameOver;
         const int32_t level = gameState.level;
