@@ -1,0 +1,173 @@
+// real_window_test.cpp: the game itself on a private X server: its window shows the same first
+// screen as the headless device, and a second start hands over to the first and ends.
+#include <gtest/gtest.h>
+
+#include <X11/Xlib.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/headless.h"
+#include "shell/app_state.h"
+#include "shell/shell.h"
+#include "tests/platform/desktop/x_test_client.h"
+#include "tests/support/frames.h"
+
+namespace {
+
+constexpr int32_t WAIT_MS = 10000;
+
+// The first screen as the headless device shows it.
+std::vector<uint8_t> HeadlessStartupFrame() {
+    HeadlessReset();
+    appState = AppState{};
+    EXPECT_TRUE(StartInstance(&PROGRAM_MODULE, SW_SHOW));
+    const uint8_t* memory = HeadlessDisplayMemory();
+    std::vector<uint8_t> frame(memory, memory + FRAME_SIZE);
+    if (appState.surface != nullptr) {
+        FreeMemory(appState.surface);
+    }
+    appState = AppState{};
+    return frame;
+}
+
+// Pixels of the screenshot that do not show their device pixel, compared in the display's own
+// 5-6-5 precision so that how the desktop widens the channels plays no part.
+int32_t MismatchedPixels(const XTestImage& shot, const std::vector<uint8_t>& frame,
+                         int32_t factor) {
+    int32_t mismatched = 0;
+    for (int32_t y = 0; y < shot.height; ++y) {
+        for (int32_t x = 0; x < shot.width; ++x) {
+            const uint8_t* rgb = &shot.rgb[3 * (static_cast<size_t>(y) * shot.width + x)];
+            uint16_t shown =
+                static_cast<uint16_t>((rgb[0] >> 3) << 11 | (rgb[1] >> 2) << 5 | rgb[2] >> 3);
+            size_t device = static_cast<size_t>(y / factor) * FRAME_WIDTH + x / factor;
+            if (shown != PixelValue(&frame[2 * device])) {
+                mismatched++;
+            }
+        }
+    }
+    return mismatched;
+}
+
+class RealWindowTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        program = TOVRIN_PROGRAM;
+        children.reserve(8); // StartGame hands out references into it
+        ASSERT_TRUE(XTestStart(&x, 1280, 1024)) << x.error;
+        // A runtime directory of our own, so no copy of the game outside the test is found.
+        char pattern[] = "/tmp/tovrin-shell-test-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        runtimeDirectory = pattern;
+        chmod(runtimeDirectory.c_str(), 0700);
+    }
+
+    void TearDown() override {
+        for (XTestChild& child : children) {
+            if (child.exitStatus < 0) {
+                XTestKill(&child);
+            }
+        }
+        XTestStop(&x);
+        std::string command = "rm -rf '" + runtimeDirectory + "'";
+        EXPECT_EQ(std::system(command.c_str()), 0);
+    }
+
+    XTestChild& StartGame() {
+        children.push_back(XTestSpawn(
+            x, {program}, {"XDG_RUNTIME_DIR=" + runtimeDirectory, "SDL_AUDIODRIVER=dummy"}));
+        return children.back();
+    }
+
+    // Waits until the window shows the headless first screen; the mismatched pixels at the end.
+    int32_t WaitForStartupScreen(uint64_t window, const std::vector<uint8_t>& frame,
+                                 XTestImage* shot) {
+        int32_t mismatched = -1;
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(WAIT_MS);
+        while (std::chrono::steady_clock::now() < deadline) {
+            if (XTestScreenshot(&x, window, shot) && shot->width % FRAME_WIDTH == 0 &&
+                shot->width / FRAME_WIDTH * FRAME_HEIGHT == shot->height) {
+                mismatched = MismatchedPixels(*shot, frame, shot->width / FRAME_WIDTH);
+                if (mismatched == 0) {
+                    return 0;
+                }
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return mismatched;
+    }
+
+    static bool ExitedWithZero(const XTestChild& child) {
+        return WIFEXITED(child.exitStatus) && WEXITSTATUS(child.exitStatus) == 0;
+    }
+
+    XTestDisplay x;
+    std::string program;
+    std::string runtimeDirectory;
+    std::vector<XTestChild> children;
+};
+
+TEST_F(RealWindowTest, TheWindowShowsTheHeadlessStartupScreenScaled) {
+    std::vector<uint8_t> frame = HeadlessStartupFrame();
+    XTestChild& game = StartGame();
+    uint64_t window = XTestWaitForWindow(&x, "Tovrin", WAIT_MS);
+    ASSERT_NE(window, 0u) << XTestReadErrors(&game);
+
+    XTestImage shot;
+    int32_t mismatched = WaitForStartupScreen(window, frame, &shot);
+    if (mismatched != 0) {
+        std::string folder = TestOutputDirectory();
+        XTestWritePpm(shot, folder + "/window.ppm");
+        WriteFramePng(folder + "/expected.png", frame.data());
+    }
+    EXPECT_EQ(mismatched, 0) << "window " << shot.width << " x " << shot.height << "; pictures in "
+                             << TestOutputDirectory();
+
+    ASSERT_TRUE(XTestCloseWindow(&x, window));
+    ASSERT_TRUE(XTestWaitExit(&game, WAIT_MS));
+    EXPECT_TRUE(ExitedWithZero(game)) << game.exitStatus;
+}
+
+// The game gets the input focus and then loses it to the desktop, as when a window manager
+// hands the focus to another program.
+void TakeFocusAway(const XTestDisplay& x, uint64_t window) {
+    Display* display = XOpenDisplay(x.name.c_str());
+    ASSERT_NE(display, nullptr);
+    XSetInputFocus(display, static_cast<Window>(window), RevertToNone, CurrentTime);
+    XSync(display, False);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    XSetInputFocus(display, DefaultRootWindow(display), RevertToNone, CurrentTime);
+    XSync(display, False);
+    XCloseDisplay(display);
+}
+
+TEST_F(RealWindowTest, ASecondStartBringsTheFirstForwardAndEnds) {
+    XTestChild& first = StartGame();
+    uint64_t window = XTestWaitForWindow(&x, "Tovrin", WAIT_MS);
+    ASSERT_NE(window, 0u) << XTestReadErrors(&first);
+    pid_t firstPid = first.pid;
+
+    for (bool hidden : {false, true}) {
+        SCOPED_TRACE(hidden ? "first copy hidden" : "first copy shown");
+        if (hidden) {
+            TakeFocusAway(x, window);
+            ASSERT_TRUE(XTestWaitForWindowGone(&x, "Tovrin", WAIT_MS))
+                << "the game did not hide on losing the focus";
+        }
+        XTestChild& second = StartGame();
+        ASSERT_TRUE(XTestWaitExit(&second, WAIT_MS));
+        EXPECT_TRUE(ExitedWithZero(second)) << second.exitStatus;
+
+        EXPECT_NE(XTestWaitForWindow(&x, "Tovrin", WAIT_MS), 0u);
+        EXPECT_EQ(waitpid(firstPid, nullptr, WNOHANG), 0) << "the first copy ended";
+    }
+}
+
+} // namespace
