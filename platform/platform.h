@@ -275,7 +275,9 @@ int32_t PointInRect(const Rect* rect, int32_t x, int32_t y);
 void Sleep(uint32_t milliseconds);
 // Milliseconds since some moment before the program started.
 uint32_t GetTickCount();
-// The runtime's pseudo-random generator: uniform draws 0..32767, reseeded by SeedRandom.
+// The runtime's pseudo-random generator: uniform draws 0..32767, reseeded by SeedRandom. It is
+// a 32-bit linear congruential generator (x = x * 1664525 + 1013904223) whose draw is bits 16..30
+// of the new state; unseeded it starts from 1, so a seed always replays the same draws.
 void SeedRandom(uint32_t seed);
 int32_t RandomDraw();
 constexpr int32_t RANDOM_MAX = 32767;
