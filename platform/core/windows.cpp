@@ -103,14 +103,15 @@ void SetVisible(WindowHandle window, bool visible, bool raise) {
     }
 }
 
+// The quit message ends every loop, whatever that loop filters.
 bool MatchesFilter(const Message& message, WindowHandle window, uint32_t first, uint32_t last) {
+    if (message.message == WM_QUIT) {
+        return true;
+    }
     if (window != nullptr && message.window != window) {
         return false;
     }
-    if ((first != 0 || last != 0) && (message.message < first || message.message > last)) {
-        return message.message == WM_QUIT;
-    }
-    return true;
+    return (first == 0 && last == 0) || (first <= message.message && message.message <= last);
 }
 
 // Takes the first queued message that passes the filter.

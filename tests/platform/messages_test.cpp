@@ -142,7 +142,7 @@ TEST_F(MessageLoopTest, IdleHandlerRunsAfterEachPaintUntilItInjectsNothing) {
     EXPECT_EQ(down.lParam >> 16 & 0xFFFF, 240);
 }
 
-TEST_F(MessageLoopTest, FilteredLoopOnAnEmptyQueueEndsInsteadOfWaitingForever) {
+TEST_F(MessageLoopTest, FilteredLoopsTakeTheirOwnMessagesAndEndOnAnEmptyQueue) {
     MakeMainWindow();
     fixture::RegisterTestClass("OTHER");
     WindowHandle other = CreateWindowEx(0, "OTHER", "o", 0, 0, 0, 10, 10, nullptr, nullptr,
@@ -150,6 +150,17 @@ TEST_F(MessageLoopTest, FilteredLoopOnAnEmptyQueueEndsInsteadOfWaitingForever) {
     Message message{};
     EXPECT_EQ(GetMessage(&message, other, 0, 0), 0);
     EXPECT_EQ(GetMessage(&message, nullptr, WM_USER, WM_USER), 0);
+
+    // A filter takes only its own messages, but the quit message always.
+    PostMessage(HeadlessMainWindow(), WM_USER, 0, 0);
+    PostMessage(other, WM_USER + 1, 0, 0);
+    PostQuitMessage(4);
+    ASSERT_EQ(GetMessage(&message, other, 0, 0), 1);
+    EXPECT_EQ(message.message, WM_USER + 1);
+    EXPECT_EQ(GetMessage(&message, other, 0, 0), 0);
+    EXPECT_EQ(message.wParam, 4u);
+    ASSERT_EQ(GetMessage(&message, nullptr, 0, 0), 1);
+    EXPECT_EQ(message.message, WM_USER);
 }
 
 void PostQuitFromIdle(void*) {
