@@ -1,0 +1,200 @@
+// real_window_test.cpp: the real program in a window on a private X server, played with X test
+// clicks and read back through X screenshots: start, a turn, the rules, and the exit.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "display/display.h"
+#include "rules/rules.h"
+#include "tests/interface/game_driver.h"
+#include "tests/platform/desktop/x_test_client.h"
+#include "tests/support/frames.h"
+
+namespace {
+
+constexpr int32_t WAIT_MS = 15000;
+
+class RealWindowGameTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_TRUE(XTestStart(&x, 1280, 1024)) << x.error;
+        // A runtime directory of our own, so that no copy of the game outside the test is found.
+        char pattern[] = "/tmp/tovrin-gameplay-test-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        runtimeDirectory = pattern;
+        chmod(runtimeDirectory.c_str(), 0700);
+        game = XTestSpawn(x, {TOVRIN_PROGRAM},
+                          {"XDG_RUNTIME_DIR=" + runtimeDirectory, "SDL_AUDIODRIVER=dummy"});
+        window = XTestWaitForWindow(&x, "Tovrin", WAIT_MS);
+        ASSERT_NE(window, 0u) << XTestReadErrors(&game);
+        // The window may be resized after it is mapped: wait for a whole multiple of the screen.
+        const auto deadline = Deadline();
+        while (std::chrono::steady_clock::now() < deadline) {
+            const XTestGeometry g = XTestWindowGeometry(&x, window);
+            if (g.width >= 240 && g.width % 240 == 0 && g.width / 240 * 320 == g.height) {
+                factor = g.width / 240;
+                break;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        ASSERT_GT(factor, 0);
+    }
+
+    void TearDown() override {
+        if (game.exitStatus < 0) {
+            XTestKill(&game);
+        }
+        XTestStop(&x);
+        const std::string command = "rm -rf '" + runtimeDirectory + "'";
+        EXPECT_EQ(std::system(command.c_str()), 0);
+    }
+
+    static std::chrono::steady_clock::time_point Deadline() {
+        return std::chrono::steady_clock::now() + std::chrono::milliseconds(WAIT_MS);
+    }
+
+    // The window's picture brought back to device pixels in 5-6-5 form.
+    bool Shot(Frame* frame) {
+        XTestImage image;
+        if (!XTestScreenshot(&x, window, &image) || image.width != 240 * factor ||
+            image.height != 320 * factor) {
+            return false;
+        }
+        frame->assign(FRAME_BYTES, 0);
+        for (int32_t y = 0; y < 320; ++y) {
+            for (int32_t x = 0; x < 240; ++x) {
+                const uint8_t* rgb =
+                    &image.rgb[3 * (static_cast<size_t>(y * factor) * image.width + x * factor)];
+                const uint16_t value =
+                    static_cast<uint16_t>((rgb[0] >> 3) << 11 | (rgb[1] >> 2) << 5 | rgb[2] >> 3);
+                (*frame)[2 * (y * 240 + x)] = static_cast<uint8_t>(value & 0xFF);
+                (*frame)[2 * (y * 240 + x) + 1] = static_cast<uint8_t>(value >> 8);
+            }
+        }
+        return true;
+    }
+
+    // Waits until the window shows what `wanted` accepts; the last picture taken stays in *shot.
+    bool WaitFor(const std::function<bool(const Frame&)>& wanted, Frame* shot, const char* what) {
+        const auto deadline = Deadline();
+        while (std::chrono::steady_clock::now() < deadline) {
+            if (Shot(shot) && wanted(*shot)) {
+                return true;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        }
+        if (!shot->empty()) {
+            WriteFramePng(TestOutputDirectory() + "/" + what + ".png", shot->data());
+        }
+        ADD_FAILURE() << "the window never showed " << what << "; last picture in "
+                      << TestOutputDirectory();
+        return false;
+    }
+
+    // A click in the middle of a rectangle of device pixels.
+    void ClickIn(const Rect& rect) {
+        const int32_t cx = (rect.left + rect.right) / 2;
+        const int32_t cy = (rect.top + rect.bottom) / 2;
+        ASSERT_TRUE(XTestClick(&x, window, cx * factor + factor / 2, cy * factor + factor / 2));
+    }
+
+    XTestDisplay x;
+    std::string runtimeDirectory;
+    XTestChild game;
+    uint64_t window = 0;
+    int32_t factor = 0;
+};
+
+bool RegionIs(const Frame& shot, const Rect& rect, const Frame& pixels) {
+    return Region(shot, rect) == pixels;
+}
+
+// The board as the screen shows it: every cell a bare tile, an obstacle or a block on the tile.
+bool ReadBoard(const Frame& shot, std::vector<int32_t>* cells) {
+    cells->assign(144, -1);
+    for (int32_t col = 0; col < 12; ++col) {
+        for (int32_t row = 0; row < 12; ++row) {
+            for (int32_t value : {CELL_EMPTY, CELL_BLOCK, CELL_OBSTACLE}) {
+                Frame cell(FRAME_BYTES, 0);
+                DrawReferenceCell(cell, col, row, value);
+                if (Region(shot, CellRect(col, row)) == Region(cell, CellRect(col, row))) {
+                    (*cells)[col * 12 + row] = value;
+                }
+            }
+            if ((*cells)[col * 12 + row] < 0) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+TEST_F(RealWindowGameTest, StartATurnTheRulesAndTheExitInTheRealWindow) {
+    Frame shot;
+    const Frame one = CounterPixels(1);
+    ClickIn(START_STOP_BUTTON);
+    std::vector<int32_t> cells;
+    ASSERT_TRUE(WaitFor(
+        [&](const Frame& f) { return RegionIs(f, LEVEL_COUNTER, one) && ReadBoard(f, &cells); },
+        &shot, "level-one"));
+    EXPECT_LT(LongestRunOf(cells), 5);
+
+    // An empty cell whose block completes no line and leaves more than one group.
+    int32_t target = -1;
+    for (int32_t at = 0; at < 144 && target < 0; ++at) {
+        if (cells[at] != CELL_EMPTY) {
+            continue;
+        }
+        std::vector<int32_t> after = cells;
+        after[at] = CELL_BLOCK;
+        const int32_t blocks =
+            static_cast<int32_t>(std::count(after.begin(), after.end(), CELL_BLOCK));
+        if (LongestRunOf(after) < 5 && LargestGroupOf(after) < blocks) {
+            target = at;
+            cells = after;
+        }
+    }
+    ASSERT_GE(target, 0);
+    const int32_t col = target / 12;
+    const int32_t row = target % 12;
+    Frame placed(FRAME_BYTES, 0);
+    DrawStripFrame(placed, col, row, APPEAR_STRIP, 14);
+    DrawImage(placed, PlainImage(137), col * 20 + 1, row * 20 + 1, true);
+    const Frame score = CounterPixels(LargestGroupOf(cells));
+    ClickIn(CellRect(col, row));
+    ASSERT_TRUE(WaitFor(
+        [&](const Frame& f) {
+            return RegionIs(f, CellRect(col, row), Region(placed, CellRect(col, row))) &&
+                   RegionIs(f, SCORE_COUNTER, score);
+        },
+        &shot, "placed"));
+    const Frame beforeRules = shot;
+
+    Frame rules = beforeRules;
+    DrawPanel(rules, RULES_PANEL);
+    ClickIn(HELP_BUTTON);
+    ASSERT_TRUE(WaitFor([&](const Frame& f) { return f == rules; }, &shot, "rules"));
+    ClickIn(CLOSE_MARK);
+    ASSERT_TRUE(WaitFor([&](const Frame& f) { return f == beforeRules; }, &shot, "rules-closed"));
+
+    Frame question = beforeRules;
+    DrawPanel(question, EXIT_PANEL);
+    ClickIn(CLOSE_BUTTON);
+    ASSERT_TRUE(WaitFor([&](const Frame& f) { return f == question; }, &shot, "exit-question"));
+    ClickIn(YES_BUTTON);
+    ASSERT_TRUE(XTestWaitExit(&game, WAIT_MS)) << "the game did not end after \"Yes\"";
+    EXPECT_TRUE(WIFEXITED(game.exitStatus) && WEXITSTATUS(game.exitStatus) == 0)
+        << "status " << game.exitStatus;
+}
+
+} // namespace
