@@ -1,0 +1,617 @@
+// x_test_client.cpp: the X side of the real-window tests: Xvfb, window lookup, screenshots and
+// input through the X test extension.
+#include "tests/platform/desktop/x_test_client.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <thread>
+
+extern char** environ;
+
+namespace {
+
+Display* Connection(XTestDisplay* display) {
+    return static_cast<Display*>(display->connection);
+}
+
+int64_t NowMs() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+void Pause(int32_t milliseconds) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+}
+
+// X errors (a window that vanished between two requests) are expected in tests: ignore them.
+int IgnoreXError(Display*, XErrorEvent*) {
+    return 0;
+}
+
+bool XvfbInstalled() {
+    return access("/usr/bin/Xvfb", X_OK) == 0;
+}
+
+void EnsureXvfb() {
+    if (XvfbInstalled()) {
+        return;
+    }
+#ifdef TOVRIN_ENSURE_PACKAGES
+    std::string command = std::string(TOVRIN_ENSURE_PACKAGES) + " xvfb xauth >&2";
+    if (std::system(command.c_str()) != 0) {
+        std::fprintf(stderr, "x_test_client: could not install xvfb\n");
+    }
+#endif
+}
+
+std::string ReadProperty(Display* connection, Window window, Atom property) {
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long after = 0;
+    unsigned char* data = nullptr;
+    std::string value;
+    if (XGetWindowProperty(connection, window, property, 0, 1024, False, AnyPropertyType, &type,
+                           &format, &count, &after, &data) == Success &&
+        data != nullptr) {
+        if (format == 8) {
+            value.assign(reinterpret_cast<const char*>(data), count);
+        }
+        XFree(data);
+    }
+    return value;
+}
+
+bool Viewable(Display* connection, Window window) {
+    XWindowAttributes attributes;
+    return XGetWindowAttributes(connection, window, &attributes) != 0 &&
+           attributes.map_state == IsViewable;
+}
+
+Window Search(Display* connection, Window parent, const std::string& title, Atom netName) {
+    Window root = 0;
+    Window parentOut = 0;
+    Window* children = nullptr;
+    unsigned int count = 0;
+    if (XQueryTree(connection, parent, &root, &parentOut, &children, &count) == 0) {
+        return 0;
+    }
+    Window found = 0;
+    for (unsigned int i = 0; i < count && found == 0; ++i) {
+        Window child = children[i];
+        if ((ReadProperty(connection, child, netName) == title ||
+             ReadProperty(connection, child, XA_WM_NAME) == title) &&
+            Viewable(connection, child)) {
+            found = child;
+        } else {
+            found = Search(connection, child, title, netName);
+        }
+    }
+    if (children != nullptr) {
+        XFree(children);
+    }
+    return found;
+}
+
+bool ToRoot(Display* connection, Window window, int32_t x, int32_t y, int* rootX, int* rootY) {
+    Window child = 0;
+    return XTranslateCoordinates(connection, window, DefaultRootWindow(connection), x, y, rootX,
+                                 rootY, &child) != 0;
+}
+
+int MaskShift(unsigned long mask) {
+    int shift = 0;
+    while (mask != 0 && (mask & 1) == 0) {
+        mask >>= 1;
+        ++shift;
+    }
+    return shift;
+}
+
+uint8_t Channel(unsigned long pixel, unsigned long mask) {
+    if (mask == 0) {
+        return 0;
+    }
+    unsigned long value = (pixel & mask) >> MaskShift(mask);
+    unsigned long top = mask >> MaskShift(mask);
+    return static_cast<uint8_t>(value * 255 / top);
+}
+
+void ReadAvailable(int fd, std::string* into) {
+    char buffer[4096];
+    for (;;) {
+        ssize_t got = read(fd, buffer, sizeof buffer);
+        if (got > 0) {
+            into->append(buffer, static_cast<size_t>(got));
+            continue;
+        }
+        return;
+    }
+}
+
+} // namespace
+
+bool XTestStart(XTestDisplay* display, int32_t width, int32_t height) {
+    EnsureXvfb();
+    if (!XvfbInstalled()) {
+        display->error = "Xvfb is not installed (Debian package xvfb)";
+        return false;
+    }
+    XSetErrorHandler(IgnoreXError);
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        int pipeFds[2];
+        if (pipe(pipeFds) != 0) {
+            display->error = "no pipe for Xvfb";
+            return false;
+        }
+        std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
+        std::string fdText = std::to_string(pipeFds[1]);
+        pid_t pid = fork();
+        if (pid == 0) {
+            close(pipeFds[0]);
+            int devNull = open("/dev/null", O_RDWR);
+            if (devNull >= 0) {
+                dup2(devNull, 0);
+                dup2(devNull, 1);
+                dup2(devNull, 2);
+            }
+            execl("/usr/bin/Xvfb", "Xvfb", "-displayfd", fdText.c_str(), "-screen", "0",
+                  screen.c_str(), "-nolisten", "tcp", "-noreset", static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(pipeFds[1]);
+        if (pid < 0) {
+            close(pipeFds[0]);
+            display->error = "cannot start Xvfb";
+            return false;
+        }
+        // Xvfb writes the display number it took once it accepts connections.
+        std::string number;
+        int64_t deadline = NowMs() + 20000;
+        while (NowMs() < deadline && number.find('\n') == std::string::npos) {
+            pollfd watch{pipeFds[0], POLLIN, 0};
+            if (poll(&watch, 1, 200) > 0) {
+                char buffer[32];
+                ssize_t got = read(pipeFds[0], buffer, sizeof buffer);
+                if (got <= 0) {
+                    break;
+                }
+                number.append(buffer, static_cast<size_t>(got));
+            }
+        }
+        close(pipeFds[0]);
+        if (number.find('\n') == std::string::npos) {
+            kill(pid, SIGKILL);
+            waitpid(pid, nullptr, 0);
+            display->error = "Xvfb did not start";
+            continue;
+        }
+        display->name = ":" + number.substr(0, number.find('\n'));
+        display->serverPid = pid;
+        for (int tries = 0; tries < 50 && display->connection == nullptr; ++tries) {
+            display->connection = XOpenDisplay(display->name.c_str());
+            if (display->connection == nullptr) {
+                Pause(100);
+            }
+        }
+        if (display->connection == nullptr) {
+            XTestStop(display);
+            display->error = "cannot connect to Xvfb at " + display->name;
+            continue;
+        }
+        int event = 0;
+        int error = 0;
+        int major = 0;
+        int minor = 0;
+        if (!XTestQueryExtension(Connection(display), &event, &error, &major, &minor)) {
+            XTestStop(display);
+            display->error = "Xvfb has no XTEST extension";
+            return false;
+        }
+        display->width = width;
+        display->height = height;
+        display->error.clear();
+        return true;
+    }
+    return false;
+}
+
+void XTestStop(XTestDisplay* display) {
+    if (display->connection != nullptr) {
+        XCloseDisplay(Connection(display));
+        display->connection = nullptr;
+    }
+    if (display->serverPid > 0) {
+        kill(display->serverPid, SIGTERM);
+        int64_t deadline = NowMs() + 5000;
+        while (waitpid(display->serverPid, nullptr, WNOHANG) == 0) {
+            if (NowMs() > deadline) {
+                kill(display->serverPid, SIGKILL);
+                waitpid(display->serverPid, nullptr, 0);
+                break;
+            }
+            Pause(20);
+        }
+        display->serverPid = -1;
+    }
+}
+
+uint64_t XTestFindWindow(XTestDisplay* display, const std::string& title) {
+    Display* connection = Connection(display);
+    if (connection == nullptr) {
+        return 0;
+    }
+    XSync(connection, False);
+    Atom netName = XInternAtom(connection, "_NET_WM_NAME", False);
+    return Search(connection, DefaultRootWindow(connection), title, netName);
+}
+
+uint64_t XTestWaitForWindow(XTestDisplay* display, const std::string& title, int32_t timeoutMs) {
+    int64_t deadline = NowMs() + timeoutMs;
+    for (;;) {
+        uint64_t window = XTestFindWindow(display, title);
+        if (window != 0 || NowMs() >= deadline) {
+            return window;
+        }
+        Pause(50);
+    }
+}
+
+bool XTestWaitForWindowGone(XTestDisplay* display, const std::string& title, int32_t timeoutMs) {
+    int64_t deadline = NowMs() + timeoutMs;
+    for (;;) {
+        if (XTestFindWindow(display, title) == 0) {
+            return true;
+        }
+        if (NowMs() >= deadline) {
+            return false;
+        }
+        Pause(50);
+    }
+}
+
+bool XTestWaitForSize(XTestDisplay* display, uint64_t window, int32_t width, int32_t height,
+                      int32_t timeoutMs) {
+    int64_t deadline = NowMs() + timeoutMs;
+    for (;;) {
+        XTestGeometry geometry = XTestWindowGeometry(display, window);
+        if (geometry.width == width && geometry.height == height) {
+            return true;
+        }
+        if (NowMs() >= deadline) {
+            return false;
+        }
+        Pause(50);
+    }
+}
+
+XTestGeometry XTestWindowGeometry(XTestDisplay* display, uint64_t window) {
+    Display* connection = Connection(display);
+    XTestGeometry geometry;
+    XWindowAttributes attributes;
+    if (connection == nullptr || XGetWindowAttributes(connection, window, &attributes) == 0) {
+        return geometry;
+    }
+    int rootX = 0;
+    int rootY = 0;
+    ToRoot(connection, window, 0, 0, &rootX, &rootY);
+    geometry.x = rootX;
+    geometry.y = rootY;
+    geometry.width = attributes.width;
+    geometry.height = attributes.height;
+    return geometry;
+}
+
+std::string XTestWindowClass(XTestDisplay* display, uint64_t window) {
+    Display* connection = Connection(display);
+    XClassHint hint{nullptr, nullptr};
+    if (connection == nullptr || XGetClassHint(connection, window, &hint) == 0) {
+        return {};
+    }
+    std::string name = hint.res_class != nullptr ? hint.res_class : "";
+    if (hint.res_name != nullptr) {
+        XFree(hint.res_name);
+    }
+    if (hint.res_class != nullptr) {
+        XFree(hint.res_class);
+    }
+    return name;
+}
+
+bool XTestWindowIconSize(XTestDisplay* display, uint64_t window, int32_t* width, int32_t* height) {
+    Display* connection = Connection(display);
+    if (connection == nullptr) {
+        return false;
+    }
+    Atom icon = XInternAtom(connection, "_NET_WM_ICON", False);
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long after = 0;
+    unsigned char* data = nullptr;
+    bool found = false;
+    if (XGetWindowProperty(connection, window, icon, 0, 2, False, XA_CARDINAL, &type, &format,
+                           &count, &after, &data) == Success &&
+        data != nullptr) {
+        if (format == 32 && count == 2) {
+            // Format-32 properties come as longs on the client side.
+            const auto* values = reinterpret_cast<const unsigned long*>(data);
+            *width = static_cast<int32_t>(values[0]);
+            *height = static_cast<int32_t>(values[1]);
+            found = true;
+        }
+        XFree(data);
+    }
+    return found;
+}
+
+bool XTestResizeWindow(XTestDisplay* display, uint64_t window, int32_t width, int32_t height) {
+    Display* connection = Connection(display);
+    if (connection == nullptr) {
+        return false;
+    }
+    XResizeWindow(connection, window, static_cast<unsigned>(width), static_cast<unsigned>(height));
+    XSync(connection, False);
+    return true;
+}
+
+bool XTestScreenshot(XTestDisplay* display, uint64_t window, XTestImage* image) {
+    Display* connection = Connection(display);
+    XWindowAttributes attributes;
+    if (connection == nullptr || XGetWindowAttributes(connection, window, &attributes) == 0) {
+        return false;
+    }
+    XSync(connection, False);
+    XImage* shot = XGetImage(connection, window, 0, 0, static_cast<unsigned>(attributes.width),
+                             static_cast<unsigned>(attributes.height), AllPlanes, ZPixmap);
+    if (shot == nullptr) {
+        return false;
+    }
+    image->width = attributes.width;
+    image->height = attributes.height;
+    image->rgb.assign(static_cast<size_t>(image->width) * image->height * 3, 0);
+    for (int32_t y = 0; y < image->height; ++y) {
+        for (int32_t x = 0; x < image->width; ++x) {
+            unsigned long pixel = XGetPixel(shot, x, y);
+            uint8_t* out = &image->rgb[(static_cast<size_t>(y) * image->width + x) * 3];
+            out[0] = Channel(pixel, shot->red_mask);
+            out[1] = Channel(pixel, shot->green_mask);
+            out[2] = Channel(pixel, shot->blue_mask);
+        }
+    }
+    XDestroyImage(shot);
+    return true;
+}
+
+bool XTestWritePpm(const XTestImage& image, const std::string& path) {
+    FILE* file = std::fopen(path.c_str(), "wb");
+    if (file == nullptr) {
+        return false;
+    }
+    std::fprintf(file, "P6\n%d %d\n255\n", image.width, image.height);
+    bool written = std::fwrite(image.rgb.data(), 1, image.rgb.size(), file) == image.rgb.size();
+    return std::fclose(file) == 0 && written;
+}
+
+bool XTestMovePointer(XTestDisplay* display, uint64_t window, int32_t x, int32_t y) {
+    Display* connection = Connection(display);
+    int rootX = 0;
+    int rootY = 0;
+    if (connection == nullptr || !ToRoot(connection, window, x, y, &rootX, &rootY)) {
+        return false;
+    }
+    XTestFakeMotionEvent(connection, DefaultScreen(connection), rootX, rootY, CurrentTime);
+    XSync(connection, False);
+    return true;
+}
+
+bool XTestButton(XTestDisplay* display, uint64_t window, int32_t x, int32_t y, bool down) {
+    if (!XTestMovePointer(display, window, x, y)) {
+        return false;
+    }
+    Display* connection = Connection(display);
+    XTestFakeButtonEvent(connection, 1, down ? True : False, CurrentTime);
+    XSync(connection, False);
+    return true;
+}
+
+bool XTestClick(XTestDisplay* display, uint64_t window, int32_t x, int32_t y) {
+    if (!XTestButton(display, window, x, y, true)) {
+        return false;
+    }
+    Pause(30);
+    return XTestButton(display, window, x, y, false);
+}
+
+bool XTestKey(XTestDisplay* display, const char* keySymbol, bool down) {
+    Display* connection = Connection(display);
+    if (connection == nullptr) {
+        return false;
+    }
+    KeySym symbol = XStringToKeysym(keySymbol);
+    KeyCode code = symbol == NoSymbol ? 0 : XKeysymToKeycode(connection, symbol);
+    if (code == 0) {
+        return false;
+    }
+    XTestFakeKeyEvent(connection, code, down ? True : False, CurrentTime);
+    XSync(connection, False);
+    return true;
+}
+
+bool XTestFocus(XTestDisplay* display, uint64_t window) {
+    Display* connection = Connection(display);
+    if (connection == nullptr) {
+        return false;
+    }
+    Window target = window != 0 ? window : DefaultRootWindow(connection);
+    XSetInputFocus(connection, target, RevertToPointerRoot, CurrentTime);
+    XSync(connection, False);
+    Pause(600);
+    return true;
+}
+
+bool XTestCloseWindow(XTestDisplay* display, uint64_t window) {
+    Display* connection = Connection(display);
+    if (connection == nullptr) {
+        return false;
+    }
+    XEvent event;
+    std::memset(&event, 0, sizeof event);
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = XInternAtom(connection, "WM_PROTOCOLS", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = static_cast<long>(XInternAtom(connection, "WM_DELETE_WINDOW", False));
+    event.xclient.data.l[1] = CurrentTime;
+    bool sent = XSendEvent(connection, window, False, NoEventMask, &event) != 0;
+    XSync(connection, False);
+    return sent;
+}
+
+XTestChild XTestSpawn(const XTestDisplay& display, const std::vector<std::string>& arguments,
+                      const std::vector<std::string>& environment) {
+    XTestChild child;
+    int output[2];
+    int errors[2];
+    if (arguments.empty() || pipe(output) != 0) {
+        return child;
+    }
+    if (pipe(errors) != 0) {
+        close(output[0]);
+        close(output[1]);
+        return child;
+    }
+    pid_t pid = fork();
+    if (pid == 0) {
+        dup2(output[1], 1);
+        dup2(errors[1], 2);
+        close(output[0]);
+        close(output[1]);
+        close(errors[0]);
+        close(errors[1]);
+        unsetenv("WAYLAND_DISPLAY");
+        if (!display.name.empty()) {
+            setenv("DISPLAY", display.name.c_str(), 1);
+        }
+        for (const std::string& entry : environment) {
+            size_t equals = entry.find('=');
+            if (equals == std::string::npos) {
+                unsetenv(entry.c_str());
+            } else {
+                setenv(entry.substr(0, equals).c_str(), entry.substr(equals + 1).c_str(), 1);
+            }
+        }
+        std::vector<char*> argv;
+        for (const std::string& argument : arguments) {
+            argv.push_back(const_cast<char*>(argument.c_str()));
+        }
+        argv.push_back(nullptr);
+        execve(argv[0], argv.data(), environ);
+        _exit(127);
+    }
+    close(output[1]);
+    close(errors[1]);
+    if (pid < 0) {
+        close(output[0]);
+        close(errors[0]);
+        return child;
+    }
+    fcntl(output[0], F_SETFL, O_NONBLOCK);
+    fcntl(errors[0], F_SETFL, O_NONBLOCK);
+    child.pid = pid;
+    child.outputFd = output[0];
+    child.errorFd = errors[0];
+    return child;
+}
+
+bool XTestReadLine(XTestChild* child, int32_t timeoutMs, std::string* line) {
+    int64_t deadline = NowMs() + timeoutMs;
+    for (;;) {
+        size_t newline = child->pending.find('\n');
+        if (newline != std::string::npos) {
+            *line = child->pending.substr(0, newline);
+            child->pending.erase(0, newline + 1);
+            return true;
+        }
+        int64_t left = deadline - NowMs();
+        if (child->outputFd < 0 || left <= 0) {
+            return false;
+        }
+        pollfd watch{child->outputFd, POLLIN, 0};
+        int ready = poll(&watch, 1, static_cast<int>(left));
+        if (ready < 0 && errno == EINTR) {
+            continue;
+        }
+        if (ready <= 0) {
+            return false;
+        }
+        char buffer[4096];
+        ssize_t got = read(child->outputFd, buffer, sizeof buffer);
+        if (got > 0) {
+            child->pending.append(buffer, static_cast<size_t>(got));
+        } else if (got == 0) {
+            close(child->outputFd);
+            child->outputFd = -1;
+        }
+    }
+}
+
+std::string XTestReadErrors(XTestChild* child) {
+    std::string errors;
+    if (child->errorFd >= 0) {
+        ReadAvailable(child->errorFd, &errors);
+    }
+    return errors;
+}
+
+bool XTestWaitExit(XTestChild* child, int32_t timeoutMs) {
+    if (child->pid <= 0) {
+        return child->exitStatus != -1;
+    }
+    int64_t deadline = NowMs() + timeoutMs;
+    for (;;) {
+        int status = 0;
+        pid_t done = waitpid(child->pid, &status, WNOHANG);
+        if (done == child->pid) {
+            child->exitStatus = status;
+            child->pid = -1;
+            return true;
+        }
+        if (done < 0 || NowMs() >= deadline) {
+            return false;
+        }
+        Pause(20);
+    }
+}
+
+void XTestKill(XTestChild* child) {
+    if (child->pid > 0) {
+        kill(child->pid, SIGKILL);
+        int status = 0;
+        waitpid(child->pid, &status, 0);
+        child->exitStatus = status;
+        child->pid = -1;
+    }
+    if (child->outputFd >= 0) {
+        close(child->outputFd);
+        child->outputFd = -1;
+    }
+    if (child->errorFd >= 0) {
+        close(child->errorFd);
+        child->errorFd = -1;
+    }
+}

@@ -1,0 +1,107 @@
+// x_test_client.h: a small X client for real-window tests: a private Xvfb, windows found by
+// title, screenshots, clicks and keys sent through the X test extension, and child programs run
+// on that display.
+//
+// Typical use (link the static library `x_test_client`):
+//     XTestDisplay x;
+//     ASSERT_TRUE(XTestStart(&x, 1280, 1024)) << x.error;      // Xvfb on a free display
+//     XTestChild game = XTestSpawn(x, {"/path/to/program"}, {}); // DISPLAY set for it
+//     uint64_t window = XTestWaitForWindow(&x, "Tovrin", 10000);
+//     XTestImage shot; XTestScreenshot(&x, window, &shot);      // RGB, 3 bytes a pixel
+//     XTestClick(&x, window, 100, 200);                         // window coordinates
+//     XTestCloseWindow(&x, window);                             // as the title bar's close
+//     XTestWaitExit(&game, 10000);
+//     XTestStop(&x);
+// Every wait has a timeout; X is asynchronous, so the waits poll until the state is there.
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+struct XTestDisplay {
+    pid_t serverPid = -1;
+    std::string name;           // ":N", the value of DISPLAY for programs run on it
+    void* connection = nullptr; // the test's own connection
+    int32_t width = 0;
+    int32_t height = 0;
+    std::string error; // why XTestStart failed
+};
+
+struct XTestImage {
+    int32_t width = 0;
+    int32_t height = 0;
+    std::vector<uint8_t> rgb; // row after row from the top, red, green, blue
+};
+
+struct XTestGeometry {
+    int32_t x = 0; // on the screen
+    int32_t y = 0;
+    int32_t width = 0;
+    int32_t height = 0;
+};
+
+struct XTestChild {
+    pid_t pid = -1;
+    int outputFd = -1;   // the child's standard output, read end
+    int errorFd = -1;    // its standard error, read end
+    std::string pending; // output read but not yet taken as lines
+    int exitStatus = -1; // wait status once it ended
+};
+
+// Starts Xvfb (installing it first when it is missing and we may) on a display number it picks
+// itself, with one screen of width x height at 24 bits, and connects to it.
+bool XTestStart(XTestDisplay* display, int32_t width, int32_t height);
+void XTestStop(XTestDisplay* display);
+
+// The first viewable top-level window whose title is exactly `title`, or 0.
+uint64_t XTestFindWindow(XTestDisplay* display, const std::string& title);
+// Waits until such a window is viewable; 0 on timeout.
+uint64_t XTestWaitForWindow(XTestDisplay* display, const std::string& title, int32_t timeoutMs);
+// Waits until no viewable window has that title; false on timeout.
+bool XTestWaitForWindowGone(XTestDisplay* display, const std::string& title, int32_t timeoutMs);
+// Waits until the window has this size (a program may resize it after mapping).
+bool XTestWaitForSize(XTestDisplay* display, uint64_t window, int32_t width, int32_t height,
+                      int32_t timeoutMs);
+
+XTestGeometry XTestWindowGeometry(XTestDisplay* display, uint64_t window);
+// The window's class (the second string of WM_CLASS), empty when it has none.
+std::string XTestWindowClass(XTestDisplay* display, uint64_t window);
+// The size of the first image in the window's _NET_WM_ICON; false when it has no icon.
+bool XTestWindowIconSize(XTestDisplay* display, uint64_t window, int32_t* width, int32_t* height);
+bool XTestResizeWindow(XTestDisplay* display, uint64_t window, int32_t width, int32_t height);
+
+bool XTestScreenshot(XTestDisplay* display, uint64_t window, XTestImage* image);
+// Writes the image as a binary PPM, for a person to look at when a comparison fails.
+bool XTestWritePpm(const XTestImage& image, const std::string& path);
+
+// Pointer input at a point in window coordinates: move there, then press and/or release the
+// left button.
+bool XTestMovePointer(XTestDisplay* display, uint64_t window, int32_t x, int32_t y);
+bool XTestButton(XTestDisplay* display, uint64_t window, int32_t x, int32_t y, bool down);
+bool XTestClick(XTestDisplay* display, uint64_t window, int32_t x, int32_t y);
+// Presses or releases a key named as X names key symbols ("a", "Control_L", "Return").
+bool XTestKey(XTestDisplay* display, const char* keySymbol, bool down);
+// Gives the window the keyboard focus, as a window manager does when it is clicked; window 0
+// gives it to the root window, as when another program takes it. Toolkits settle focus changes
+// with a short delay (SDL: 200 ms), so this waits a little after asking.
+bool XTestFocus(XTestDisplay* display, uint64_t window);
+// Asks the window to close, as a window manager does for the title bar's close button.
+bool XTestCloseWindow(XTestDisplay* display, uint64_t window);
+
+// Runs a program on the display with its output captured. `environment` entries are NAME=value
+// to set, or NAME alone to remove; DISPLAY is set to the display and WAYLAND_DISPLAY removed.
+XTestChild XTestSpawn(const XTestDisplay& display, const std::vector<std::string>& arguments,
+                      const std::vector<std::string>& environment);
+// The next line of the child's standard output (without its newline); false on timeout or
+// when the child closed its output first.
+bool XTestReadLine(XTestChild* child, int32_t timeoutMs, std::string* line);
+// Everything the child wrote to standard error so far (it must have ended).
+std::string XTestReadErrors(XTestChild* child);
+// Waits for the child to end; false on timeout. Its status is in exitStatus.
+bool XTestWaitExit(XTestChild* child, int32_t timeoutMs);
+// Ends a child that is still running (SIGKILL) and reaps it.
+void XTestKill(XTestChild* child);
