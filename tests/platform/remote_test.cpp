@@ -1,0 +1,108 @@
+// remote_test.cpp: a second start in another process finds the running copy's window and its
+// message reaches that copy's queue.
+#include <sys/types.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <thread>
+
+#include "platform/headless.h"
+#include "platform/platform.h"
+#include "tests/platform/platform_fixture.h"
+
+namespace {
+
+constexpr uintptr_t SENT_W = 0x1234;
+constexpr intptr_t SENT_L = 0x00F000A0;
+constexpr int RECEIVED = 7; // the running copy's exit status once the message came
+constexpr auto PATIENCE = std::chrono::seconds(10);
+
+// The running copy ends its loop as soon as the request of a second start arrives, and says
+// whether its parameters came through.
+intptr_t RunningCopyProcedure(WindowHandle window, uint32_t message, uintptr_t wParam,
+                              intptr_t lParam) {
+    if (message == WM_USER && window == HeadlessMainWindow()) {
+        PostQuitMessage(wParam == SENT_W && lParam == SENT_L ? RECEIVED : 1);
+        return 0;
+    }
+    return DefWindowProc(window, message, wParam, lParam);
+}
+
+// Keeps the running copy's loop alive for a while, in real time, so that the other process
+// has the chance to reach it.
+void WaitInRealTime(void* context) {
+    auto* deadline = static_cast<std::chrono::steady_clock::time_point*>(context);
+    if (std::chrono::steady_clock::now() < *deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        PostMessage(HeadlessMainWindow(), WM_NULL, 0, 0);
+    }
+}
+
+[[noreturn]] void RunTheRunningCopy(const std::string& directory) {
+    HeadlessConfig config;
+    config.runtimeDirectory = directory;
+    HeadlessReset(config);
+    WindowClass windowClass{};
+    windowClass.procedure = RunningCopyProcedure;
+    windowClass.className = "TOVRIN";
+    windowClass.instance = &fixture::MODULE;
+    RegisterClass(&windowClass);
+    WindowHandle window =
+        CreateWindowEx(0, "TOVRIN", "Tovrin", WS_VISIBLE, CW_USEDEFAULT, CW_USEDEFAULT,
+                       CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr, &fixture::MODULE, nullptr);
+    // Hidden, as a suspended game is.
+    SetWindowPos(window, HWND_BOTTOM, 0, 0, 0, 0, SWP_HIDEWINDOW | SWP_NOSIZE);
+    auto deadline = std::chrono::steady_clock::now() + PATIENCE;
+    HeadlessSetIdleHandler(WaitInRealTime, &deadline);
+    Message message{};
+    while (GetMessage(&message, nullptr, 0, 0) != 0) {
+        DispatchMessage(&message);
+    }
+    _exit(static_cast<int>(message.wParam));
+}
+
+TEST(RemoteCopy, SecondStartFindsTheHiddenRunningCopyAndPostsIntoItsQueue) {
+    char pattern[] = "/tmp/tovrin-remote-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    std::string directory = pattern;
+
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        RunTheRunningCopy(directory);
+    }
+
+    HeadlessConfig config;
+    config.runtimeDirectory = directory;
+    HeadlessReset(config);
+    WindowHandle found = nullptr;
+    auto deadline = std::chrono::steady_clock::now() + PATIENCE;
+    while (found == nullptr && std::chrono::steady_clock::now() < deadline) {
+        found = FindWindow("TOVRIN", "Tovrin");
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    EXPECT_NE(found, nullptr);
+    if (found != nullptr) {
+        EXPECT_EQ(HeadlessMainWindow(), nullptr) << "this copy made no window of its own";
+        EXPECT_EQ(FindWindow("TOVRIN", "Tovrin"), found) << "the same stand-in each time";
+        EXPECT_EQ(FindWindow("TOVRIN", "Other"), nullptr);
+        EXPECT_EQ(FindWindow("OTHER", "Tovrin"), nullptr);
+        // The stand-in is not a window of this program: only posting means anything.
+        Rect rect{};
+        EXPECT_EQ(GetWindowRect(found, &rect), 0);
+        EXPECT_EQ(PostMessage(found, WM_USER, SENT_W, SENT_L), 1);
+    }
+
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), RECEIVED);
+    HeadlessReset();
+    std::filesystem::remove_all(directory);
+}
+
+} // namespace
