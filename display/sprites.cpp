@@ -15,16 +15,20 @@ uint8_t* ScreenAddress(ScreenSurface* surface, int32_t x, int32_t y) {
            static_cast<ptrdiff_t>(x) * surface->display.xPitch;
 }
 
-// Draws an image without the transparency test; the counter's glyphs are drawn this way.
-void DrawOpaque(ScreenSurface* surface, int32_t x, int32_t y, const uint8_t* pixels, int32_t width,
-                int32_t height) {
+// Draws an image stored bottom row first with its top-left corner at (x, y); with Keyed, pure
+// white pixels are left out. Sprites are keyed, the counter's glyphs are not.
+template <bool Keyed>
+void DrawImage(ScreenSurface* surface, int32_t x, int32_t y, const uint8_t* pixels, int32_t width,
+               int32_t height) {
     PixelWriter write = surface->writers[surface->writerIndex];
     const ptrdiff_t xPitch = surface->display.xPitch;
     const uint8_t* source = pixels;
     for (int32_t r = 0; r < height; r++) {
         uint8_t* destination = ScreenAddress(surface, x, y + height - 1 - r);
         for (int32_t j = 0; j < width; j++) {
-            write(surface, destination, source);
+            if (!Keyed || !IsTransparent(source)) {
+                write(surface, destination, source);
+            }
             destination += xPitch;
             source += SOURCE_PIXEL_BYTES;
         }
@@ -44,19 +48,7 @@ int32_t GlyphOf(char character) {
 
 int32_t DrawSprite(ScreenSurface* surface, int32_t x, int32_t y, const uint8_t* pixels,
                    int32_t width, int32_t height) {
-    PixelWriter write = surface->writers[surface->writerIndex];
-    const ptrdiff_t xPitch = surface->display.xPitch;
-    const uint8_t* source = pixels;
-    for (int32_t r = 0; r < height; r++) {
-        uint8_t* destination = ScreenAddress(surface, x, y + height - 1 - r);
-        for (int32_t j = 0; j < width; j++) {
-            if (!IsTransparent(source)) {
-                write(surface, destination, source);
-            }
-            destination += xPitch;
-            source += SOURCE_PIXEL_BYTES;
-        }
-    }
+    DrawImage<true>(surface, x, y, pixels, width, height);
     return 1;
 }
 
@@ -96,14 +88,14 @@ int32_t DrawCounter(ScreenSurface* surface, int32_t x, int32_t y, const uint8_t*
     const ptrdiff_t glyphBytes =
         static_cast<ptrdiff_t>(glyphWidth) * glyphHeight * SOURCE_PIXEL_BYTES;
     for (int32_t cell = 0; cell < COUNTER_CELLS; cell++) {
-        DrawOpaque(surface, x + cell * glyphWidth, y, glyphs + GLYPH_BLANK * glyphBytes, glyphWidth,
-                   glyphHeight);
+        DrawImage<false>(surface, x + cell * glyphWidth, y, glyphs + GLYPH_BLANK * glyphBytes,
+                         glyphWidth, glyphHeight);
     }
     if (std::strcmp(text, "0") != 0) {
         for (int32_t i = 0; i < length; i++) {
             int32_t cell = COUNTER_CELLS - length + i;
-            DrawOpaque(surface, x + cell * glyphWidth, y, glyphs + GlyphOf(text[i]) * glyphBytes,
-                       glyphWidth, glyphHeight);
+            DrawImage<false>(surface, x + cell * glyphWidth, y,
+                             glyphs + GlyphOf(text[i]) * glyphBytes, glyphWidth, glyphHeight);
         }
     }
     Present(surface);

@@ -56,6 +56,13 @@ std::vector<uint8_t> TestPixels(int32_t width, int32_t height) {
     return pixels;
 }
 
+// Time per pixel of the sprite, shown as ns_per_pixel.
+void CountTimePerPixel(benchmark::State& state) {
+    state.counters["ns_per_pixel"] = benchmark::Counter(
+        static_cast<double>(SPRITE_SIDE) * SPRITE_SIDE,
+        benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
 void BM_DrawSprite(benchmark::State& state) {
     auto surface = OpenSurface();
     std::vector<uint8_t> pixels = TestPixels(SPRITE_SIDE, SPRITE_SIDE);
@@ -64,9 +71,7 @@ void BM_DrawSprite(benchmark::State& state) {
         benchmark::DoNotOptimize(surface->backBuffer);
         benchmark::ClobberMemory();
     }
-    state.counters["ns_per_pixel"] = benchmark::Counter(
-        static_cast<double>(SPRITE_SIDE) * SPRITE_SIDE,
-        benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    CountTimePerPixel(state);
 }
 BENCHMARK(BM_DrawSprite);
 
@@ -93,9 +98,7 @@ void BM_PlainConversionLoop(benchmark::State& state) {
         benchmark::DoNotOptimize(surface->backBuffer);
         benchmark::ClobberMemory();
     }
-    state.counters["ns_per_pixel"] = benchmark::Counter(
-        static_cast<double>(SPRITE_SIDE) * SPRITE_SIDE,
-        benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    CountTimePerPixel(state);
 }
 BENCHMARK(BM_PlainConversionLoop);
 
