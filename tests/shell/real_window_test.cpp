@@ -81,8 +81,11 @@ class RealWindowTest : public ::testing::Test {
     }
 
     XTestChild& StartGame() {
-        children.push_back(XTestSpawn(
-            x, {program}, {"XDG_RUNTIME_DIR=" + runtimeDirectory, "SDL_AUDIODRIVER=dummy"}));
+        // In a sanitized build the leak check is left to the headless tests: SDL unloads D-Bus at
+        // its end, and what D-Bus kept cannot be told apart from a leak of ours any more.
+        children.push_back(XTestSpawn(x, {program},
+                                      {"XDG_RUNTIME_DIR=" + runtimeDirectory,
+                                       "SDL_AUDIODRIVER=dummy", "ASAN_OPTIONS=detect_leaks=0"}));
         return children.back();
     }
 
@@ -132,7 +135,7 @@ TEST_F(RealWindowTest, TheWindowShowsTheHeadlessStartupScreenScaled) {
 
     ASSERT_TRUE(XTestCloseWindow(&x, window));
     ASSERT_TRUE(XTestWaitExit(&game, WAIT_MS));
-    EXPECT_TRUE(ExitedWithZero(game)) << game.exitStatus;
+    EXPECT_TRUE(ExitedWithZero(game)) << game.exitStatus << ": " << XTestReadErrors(&game);
 }
 
 // The game gets the input focus and then loses it to the desktop, as when a window manager
@@ -163,7 +166,8 @@ TEST_F(RealWindowTest, ASecondStartBringsTheFirstForwardAndEnds) {
         }
         XTestChild& second = StartGame();
         ASSERT_TRUE(XTestWaitExit(&second, WAIT_MS));
-        EXPECT_TRUE(ExitedWithZero(second)) << second.exitStatus;
+        EXPECT_TRUE(ExitedWithZero(second))
+            << second.exitStatus << ": " << XTestReadErrors(&second);
 
         EXPECT_NE(XTestWaitForWindow(&x, "Tovrin", WAIT_MS), 0u);
         EXPECT_EQ(waitpid(firstPid, nullptr, WNOHANG), 0) << "the first copy ended";
