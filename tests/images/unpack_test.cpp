@@ -3,11 +3,13 @@
 
 #include <memory>
 #include <numeric>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "images/images.h"
 #include "tests/images/packed_stream.h"
+#include "tests/images/reference_unpack.h"
 
 namespace {
 
@@ -189,6 +191,42 @@ TEST(Decoder, NoStateCarriesOver) {
     const Decoded again = Decode(good);
     EXPECT_EQ(first.written, again.written);
     EXPECT_EQ(first.output, again.output);
+}
+
+// Random streams, mostly nearly well-formed: the fast paths write what one byte a step writes,
+// and stop where it stops.
+TEST(Decoder, AgreesWithTheByteByByteDecoder) {
+    std::mt19937 random(2026);
+    auto draw = [&](uint32_t bound) { return static_cast<uint32_t>(random() % bound); };
+    std::vector<uint8_t> expected(UNPACK_BUFFER_SIZE);
+    for (int round = 0; round < 20000; ++round) {
+        std::vector<uint8_t> literals(draw(64));
+        for (uint8_t& b : literals) {
+            b = static_cast<uint8_t>(draw(4));
+        }
+        // Records mostly in order, now and then one that starts inside the copy before it.
+        std::vector<StreamRecord> records;
+        uint32_t position = draw(8);
+        for (uint32_t k = draw(8); k > 0; --k) {
+            const uint32_t length = 1 + draw(40);
+            records.push_back({position, length, 1 + draw(position + 2)});
+            position += length + draw(6);
+            position -= std::min(position, draw(5) == 0 ? 3u : 0u);
+        }
+        const uint32_t n = position + draw(16) - std::min(position, draw(3) == 0 ? 8u : 0u);
+        std::vector<uint8_t> stream = BuildStream(literals, n, records);
+        for (uint32_t flips = draw(3); flips > 0 && !stream.empty(); --flips) {
+            stream[draw(static_cast<uint32_t>(stream.size()))] ^=
+                static_cast<uint8_t>(1 << draw(8));
+        }
+        stream.resize(stream.size() - std::min<size_t>(stream.size(), draw(4) == 0 ? draw(9) : 0));
+        const Decoded decoded = Decode(stream);
+        const uint32_t count =
+            ReferenceUnpack(stream.data(), static_cast<uint32_t>(stream.size()), expected.data());
+        ASSERT_EQ(decoded.written, count) << "round " << round;
+        ASSERT_TRUE(std::equal(expected.begin(), expected.begin() + count, decoded.output.begin()))
+            << "round " << round;
+    }
 }
 
 } // namespace
