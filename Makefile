@@ -65,3 +65,8 @@ package: build
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) $(BENCH_BUILD)
+
+.PHONY: screenshots
+screenshots: build
+	@mkdir -p docs/screenshots
+	$(BUILD)/tools/screenshots/screenshots docs/screenshots
