@@ -290,6 +290,30 @@ TEST(Pictures, EveryButtonLiesExactlyUnderItsHotRectangle) {
     }
 }
 
+TEST(Pictures, PanelButtonsStandClearOfTextAndFrame) {
+    // Three pixels round every panel button show nothing but the panel's paper.
+    Pixel paper = Rounded(PAPER);
+    constexpr int BAND = 3;
+    for (const HotCase& c : HOT_CASES) {
+        if (c.panelHeight == 0) {
+            continue;
+        }
+        Png png = LoadImage(c.id);
+        int l = c.left - 5;
+        int t = c.top - (241 - c.panelHeight);
+        int r = c.right - 5;
+        int b = c.bottom - (241 - c.panelHeight);
+        for (int y = std::max(1, t - BAND); y < std::min(png.height - 1, b + BAND); ++y) {
+            for (int x = std::max(1, l - BAND); x < std::min(png.width - 1, r + BAND); ++x) {
+                if (x >= l && x < r && y >= t && y < b) {
+                    continue;
+                }
+                ASSERT_EQ(At(png, x, y), paper) << "image " << c.id << " at " << x << "," << y;
+            }
+        }
+    }
+}
+
 long Brightness(const Png& png) {
     long sum = 0;
     for (uint8_t v : png.rgb) {

@@ -399,8 +399,14 @@ RgbImage DrawConfirmPanel(const std::string_view (&lines)[2]) {
     return ToRgb(canvas);
 }
 
+// The close mark reaches into the frame, so the frame steps round it: a pocket of paper in the
+// lower right corner with the frame's inner line along its edge.
 void DrawCloseMark(Canvas& canvas, int height) {
     Box box = PanelBox(CLOSE_MARK, height);
+    int l = box.left - 4;
+    int t = box.top - 4;
+    FillRect(canvas, l, t, PANEL_WIDTH - 1, height - 1, GOLD_DARK);
+    FillRect(canvas, l + 1, t + 1, PANEL_WIDTH - 1, height - 1, PAPER);
     DrawButtonShape(canvas, box, 4.0, false);
     DrawCross(canvas, (box.left + box.right) / 2.0, (box.top + box.bottom) / 2.0, 4.0, 1.2, INK);
 }
@@ -572,30 +578,27 @@ RgbImage DrawIdlePicture() {
     return ToOpaque(canvas);
 }
 
+// The icon: a corner of the board with a short track of blocks, grid lines on whole pixels.
 RgbImage DrawIcon(int size) {
-    Canvas canvas = MakeCanvas(size, size, TILE);
-    double cell = size / 3.0;
+    Canvas canvas = MakeCanvas(size, size, TILE_LINE);
+    int lines[4];
+    for (int i = 0; i < 4; ++i) {
+        lines[i] = static_cast<int>(std::lround(i * (size - 1) / 3.0));
+    }
     for (int i = 0; i < 3; ++i) {
         for (int j = 0; j < 3; ++j) {
-            double l = i * cell;
-            double t = j * cell;
-            FillShape(
-                canvas,
-                [=](double x, double y) {
-                    return std::max({l - x, x - (l + cell), t - y, y - (t + cell)});
-                },
-                TILE_LINE);
-            FillShape(
-                canvas,
-                [=](double x, double y) {
-                    return std::max({l + 1 - x, x - (l + cell - 1), t + 1 - y, y - (t + cell - 1)});
-                },
-                TILE);
+            FillRect(canvas, lines[i] + 1, lines[j] + 1, lines[i + 1], lines[j + 1], TILE);
+            FillRect(canvas, lines[i] + 1, lines[j] + 1, lines[i + 1], lines[j] + 2, TILE_LIGHT);
+            FillRect(canvas, lines[i] + 1, lines[j] + 1, lines[i] + 2, lines[j + 1], TILE_LIGHT);
         }
     }
     const int track[][2] = {{0, 0}, {0, 1}, {1, 1}, {2, 1}, {2, 2}};
     for (const auto& c : track) {
-        DrawBall(canvas, (c[0] + 0.5) * cell, (c[1] + 0.5) * cell, cell * 0.47, ORANGE_BALL);
+        double l = lines[c[0]] + 1;
+        double t = lines[c[1]] + 1;
+        double w = lines[c[0] + 1] - l;
+        double h = lines[c[1] + 1] - t;
+        DrawBall(canvas, l + w / 2, t + h / 2, std::min(w, h) * 0.5 + 0.3, ORANGE_BALL);
     }
     return ToOpaque(canvas);
 }
