@@ -26,8 +26,8 @@ bool DeviceFails(DeviceFault fault);
 // the host has no display to give.
 bool DeviceOpenWindow(const char* title, const char* className, IconHandle icon);
 // Hides or shows the host window; `raise` also brings it to the front and asks for the focus.
-// When the program hides its own focused window the core itself queues the WM_KILLFOCUS that
-// follows, so a device reports a focus loss only while its window is shown.
+// When the program hides its own focused window the core queues the WM_KILLFOCUS that follows,
+// unless the device has just reported it through CoreInput: one focus loss either way.
 void DeviceShowWindow(bool visible, bool raise);
 // Shows a 240 x 320 frame of 5-6-5 pixels, 2 bytes each low byte first, rows from the top.
 // The core calls it only when the frame differs from the one shown last.

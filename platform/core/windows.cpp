@@ -82,7 +82,8 @@ void Enqueue(WindowHandle window, uint32_t message, uintptr_t wParam, intptr_t l
 }
 
 // Showing a window activates it; hiding the active one takes its focus away, which the program
-// hears about as WM_KILLFOCUS, just as when another program takes the focus.
+// hears about as WM_KILLFOCUS, just as when another program takes the focus. A device may report
+// that loss itself while hiding; CoreInput then clears the focus first and no second one comes.
 void SetVisible(WindowHandle window, bool visible, bool raise) {
     bool wasVisible = window->visible;
     window->visible = visible;
