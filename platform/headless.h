@@ -17,7 +17,7 @@ struct HeadlessConfig {
     bool failCreateWindow = false;
     bool failFullScreen = false;
     bool failAllocation = false;
-    bool captureFrames = false;      // keep a copy of every presented frame
+    bool captureFrames = false; // keep a copy of every presented frame
     // The runtime directory for the link to another running copy; empty keeps the link off, so
     // in-process tests never see a copy running elsewhere.
     std::string runtimeDirectory;
@@ -48,8 +48,8 @@ struct RecordedCall {
     WindowHandle window;
     uintptr_t insertAfter; // SetWindowPos
     int32_t x, y, width, height;
-    uint32_t flags;        // SetWindowPos / SHFullScreen / display-settings flags / show command
-    uintptr_t rawHandle;   // SetForegroundWindow: the handle exactly as passed (low bit kept)
+    uint32_t flags;      // SetWindowPos / SHFullScreen / display-settings flags / show command
+    uintptr_t rawHandle; // SetForegroundWindow: the handle exactly as passed (low bit kept)
 };
 
 // Starts a fresh device: no windows, no classes, empty queue, clock at 0, nothing recorded,
@@ -65,22 +65,23 @@ std::vector<uint32_t> HeadlessSleeps(); // each Sleep's argument, in order
 // Display memory as the display shows it now (FRAME of 153600 bytes), and the presents so far.
 const uint8_t* HeadlessDisplayMemory();
 bool HeadlessDisplayOpen();
-uint32_t HeadlessPresentCount();  // completed GXEndDraw calls while open
-uint32_t HeadlessUploadCount();   // presents that reached the screen: only changed frames do
+uint32_t HeadlessPresentCount(); // completed GXEndDraw calls while open
+uint32_t HeadlessUploadCount();  // presents that reached the screen: only changed frames do
 const std::vector<std::vector<uint8_t>>& HeadlessFrames(); // with captureFrames
 void HeadlessClearFrames();
 
 // Input the way the device would deliver it: queued for the program's top-level window.
 void HeadlessPenDown(int32_t x, int32_t y);
 void HeadlessPenUp(int32_t x, int32_t y);
-void HeadlessTap(int32_t x, int32_t y); // pen down, then pen up at the same place
+void HeadlessTap(int32_t x, int32_t y);              // pen down, then pen up at the same place
 void HeadlessKey(uint32_t virtualKey, bool control); // key down and up, Ctrl held when asked
 void HeadlessFocusLoss();
 void HeadlessCloseButton();
 
 // Runs the message loop's work without WinMain: takes and dispatches every queued message
 // (accelerators of the table the program loaded last included) until the queue is empty;
-// returns the number dispatched. WM_PAINT is not generated. Stops early, returning, when WM_QUIT is taken (see HeadlessQuitPosted).
+// returns the number dispatched. WM_PAINT is not generated. Stops early, returning, when WM_QUIT is
+// taken (see HeadlessQuitPosted).
 uint32_t HeadlessPump();
 bool HeadlessQuitPosted();
 int32_t HeadlessQuitCode();

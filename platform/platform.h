@@ -1,4 +1,5 @@
-// platform.h: the operating-system services the game calls, one contract with two devices behind it.
+// platform.h: the operating-system services the game calls, one contract with two devices behind
+// it.
 //
 // The game was written for a handheld whose system offered windows, a message queue, embedded
 // resources and a direct-display interface. This header is our own small stand-in for those
@@ -181,12 +182,12 @@ static_assert(sizeof(DisplayMode) == 192, "the display-mode record is 192 bytes"
 
 // What the direct display reports: six 32-bit values in this order.
 struct GXDisplayProperties {
-    uint32_t width;      // pixels
-    uint32_t height;     // pixels
-    int32_t xPitch;      // bytes from a pixel to its right-hand neighbour
-    int32_t yPitch;      // bytes from a pixel to the one below it
+    uint32_t width;  // pixels
+    uint32_t height; // pixels
+    int32_t xPitch;  // bytes from a pixel to its right-hand neighbour
+    int32_t yPitch;  // bytes from a pixel to the one below it
     int32_t bitsPerPixel;
-    uint32_t format;     // kfDirect555, kfDirect565, kfDirect888, ...
+    uint32_t format; // kfDirect555, kfDirect565, kfDirect888, ...
 };
 static_assert(sizeof(GXDisplayProperties) == 24, "six 32-bit values");
 
