@@ -100,7 +100,7 @@ RgbImage MockScreen(const std::vector<Picture>& pictures, const char* board, int
 
 // Every picture at 2x with its name above it, packed in rows on a neutral ground.
 RgbImage DrawSheet(const std::vector<Picture>& pictures) {
-    constexpr int WIDTH = 1200;
+    constexpr int WIDTH = 1520;
     constexpr int GAP = 16;
     constexpr int LABEL = 18;
     TextStyle style{FONT_SANS_BOLD, 13};

@@ -333,9 +333,10 @@ RgbImage DrawDigits() {
 
 RgbImage DrawControlPanel() {
     Canvas canvas = MakeCanvas(240, 80, GOLD);
+    // The light band ends above the controls: their edges are blended against plain gold.
     FillShape(
         canvas, [](double, double) { return -1.0; },
-        [](double, double y) { return Mix(GOLD_LIGHT, GOLD, std::min(1.0, y / 8.0)); });
+        [](double, double y) { return Mix(GOLD_LIGHT, GOLD, std::min(1.0, y / 4.0)); });
     FillRect(canvas, 0, 0, 240, 1, GOLD_DARK);
     FillRect(canvas, 0, 79, 240, 80, GOLD_DARK);
     return ToOpaque(canvas);
