@@ -66,6 +66,21 @@ class WindowProcedureTest : public ShellTest {
         return quits;
     }
 
+    struct Place {
+        int32_t x, y, width, height;
+    };
+    void ExpectWindowPos(const RecordedCall& call, WindowHandle insertAfter, Place place,
+                         uint32_t flags) {
+        EXPECT_EQ(call.kind, CALL_SET_WINDOW_POS);
+        EXPECT_EQ(call.window, window);
+        EXPECT_EQ(call.insertAfter, reinterpret_cast<uintptr_t>(insertAfter));
+        EXPECT_EQ(call.x, place.x);
+        EXPECT_EQ(call.y, place.y);
+        EXPECT_EQ(call.width, place.width);
+        EXPECT_EQ(call.height, place.height);
+        EXPECT_EQ(call.flags, flags);
+    }
+
     WindowHandle window = nullptr;
 };
 
@@ -187,14 +202,7 @@ TEST_F(WindowProcedureTest, FocusLossSuspendsTheGame) {
     const RecordedCall& close = HeadlessCalls()[callsBefore];
     const RecordedCall& hide = HeadlessCalls()[callsBefore + 1];
     EXPECT_EQ(close.kind, CALL_CLOSE_DISPLAY);
-    EXPECT_EQ(hide.kind, CALL_SET_WINDOW_POS);
-    EXPECT_EQ(hide.window, window);
-    EXPECT_EQ(hide.insertAfter, reinterpret_cast<uintptr_t>(HWND_BOTTOM));
-    EXPECT_EQ(hide.x, 0);
-    EXPECT_EQ(hide.y, 0);
-    EXPECT_EQ(hide.width, 0);
-    EXPECT_EQ(hide.height, 0);
-    EXPECT_EQ(hide.flags, SWP_HIDEWINDOW | SWP_NOSIZE);
+    ExpectWindowPos(hide, HWND_BOTTOM, {0, 0, 0, 0}, SWP_HIDEWINDOW | SWP_NOSIZE);
     EXPECT_FALSE(HeadlessDisplayOpen());
     EXPECT_FALSE(HeadlessWindowVisible(window));
     EXPECT_NE(appState.surface, nullptr);
@@ -221,14 +229,7 @@ TEST_F(WindowProcedureTest, ASecondStartBringsTheGameBackWithItsScreenUnchanged)
         const RecordedCall& show = HeadlessCalls()[callsBefore];
         const RecordedCall& front = HeadlessCalls()[callsBefore + 1];
         const RecordedCall& open = HeadlessCalls()[callsBefore + 2];
-        EXPECT_EQ(show.kind, CALL_SET_WINDOW_POS);
-        EXPECT_EQ(show.window, window);
-        EXPECT_EQ(show.insertAfter, reinterpret_cast<uintptr_t>(HWND_TOP));
-        EXPECT_EQ(show.x, 0);
-        EXPECT_EQ(show.y, 0);
-        EXPECT_EQ(show.width, 240);
-        EXPECT_EQ(show.height, 320);
-        EXPECT_EQ(show.flags, SWP_SHOWWINDOW | SWP_NOSIZE);
+        ExpectWindowPos(show, HWND_TOP, {0, 0, 240, 320}, SWP_SHOWWINDOW | SWP_NOSIZE);
         EXPECT_EQ(front.kind, CALL_SET_FOREGROUND);
         EXPECT_EQ(front.rawHandle, reinterpret_cast<uintptr_t>(window) | 1);
         EXPECT_EQ(open.kind, CALL_OPEN_DISPLAY);
