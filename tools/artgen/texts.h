@@ -39,7 +39,7 @@ constexpr std::string_view RULES_PARAGRAPHS[] = {
 
 // About panel, below the name and the version.
 constexpr std::string_view ABOUT_LINES[] = {
-    "A puzzle of blocks and tracks", "Made by the Tovrin developers",
+    "A puzzle of blocks and tracks", "Copyright 2026 The Tovrin developers",
     "Pictures drawn by its own generator", "Letters: DejaVu fonts",
     "Free software under the MIT licence"};
 
