@@ -4,6 +4,7 @@
 // stream, but moves whole literal runs and non-overlapping copies at once. On malformed data it
 // stops at the first fault and returns the number of bytes written so far, so it never reads
 // outside the source nor writes outside the UNPACK_BUFFER_SIZE bytes of the destination.
+#include <algorithm>
 #include <cstring>
 
 #include "images/images.h"
@@ -65,9 +66,14 @@ uint32_t UnpackImage(const uint8_t* source, uint32_t sourceSize, uint8_t* destin
             if (record.distance >= record.length) {
                 std::memcpy(to, from, record.length);
             } else {
-                // Overlapping: each byte may be one this copy has just written.
-                for (uint32_t k = 0; k < record.length; ++k) {
-                    to[k] = from[k];
+                // Overlapping: byte by byte this repeats the last `distance` bytes, so the copy
+                // is those bytes once, then what is written so far doubled until it is done.
+                std::memcpy(to, from, record.distance);
+                uint32_t done = record.distance;
+                while (done < record.length) {
+                    const uint32_t chunk = std::min(done, record.length - done);
+                    std::memcpy(to + done, to, chunk);
+                    done += chunk;
                 }
             }
             i += record.length;
