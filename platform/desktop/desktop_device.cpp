@@ -467,6 +467,9 @@ int main(int, char**) {
     LinkConfigure(LinkDefaultDirectory());
     int32_t result = WinMain(&PROGRAM_MODULE, nullptr, "", SW_SHOWNORMAL);
     LinkShutdown();
+    // SDL_Quit is left out on purpose: it unloads the host's GL and D-Bus libraries while
+    // memory they keep is still held, which leak checkers then blame on this program. The
+    // process ends right here and the system takes everything back.
     if (desktop.videoStarted) {
         if (desktop.texture != nullptr) {
             SDL_DestroyTexture(desktop.texture);
@@ -477,7 +480,6 @@ int main(int, char**) {
         if (desktop.window != nullptr) {
             SDL_DestroyWindow(desktop.window);
         }
-        SDL_Quit();
     }
     return result;
 }

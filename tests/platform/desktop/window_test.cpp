@@ -177,7 +177,8 @@ TEST_F(RealWindowTest, SecondStartFindsTheFirstAndDeliversWmUser) {
     second = Start();
     EXPECT_EQ(NextLine(&second), "handed over");
     ASSERT_TRUE(XTestWaitExit(&second, WAIT_MS));
-    EXPECT_TRUE(WIFEXITED(second.exitStatus) && WEXITSTATUS(second.exitStatus) == 0);
+    EXPECT_TRUE(WIFEXITED(second.exitStatus) && WEXITSTATUS(second.exitStatus) == 0)
+        << XTestReadErrors(&second);
     EXPECT_EQ(NextLine(&first), "user 0 0");
     // The second start made no window of its own.
     EXPECT_EQ(XTestFindWindow(&x, TITLE), window);
@@ -206,7 +207,8 @@ TEST_F(RealWindowTest, TitleBarCloseEndsTheProgramWithCodeZero) {
     ASSERT_TRUE(XTestCloseWindow(&x, window));
     EXPECT_EQ(NextLine(&first), "close");
     ASSERT_TRUE(XTestWaitExit(&first, WAIT_MS));
-    EXPECT_TRUE(WIFEXITED(first.exitStatus) && WEXITSTATUS(first.exitStatus) == 0);
+    EXPECT_TRUE(WIFEXITED(first.exitStatus) && WEXITSTATUS(first.exitStatus) == 0)
+        << XTestReadErrors(&first);
     EXPECT_TRUE(XTestWaitForWindowGone(&x, TITLE, WAIT_MS));
 }
 

@@ -200,7 +200,9 @@ bool XTestStart(XTestDisplay* display, int32_t width, int32_t height) {
             display->error = "Xvfb did not start";
             continue;
         }
-        display->name = ":" + number.substr(0, number.find('\n'));
+        char name[32];
+        std::snprintf(name, sizeof name, ":%d", std::atoi(number.c_str()));
+        display->name = std::string(name);
         display->serverPid = pid;
         for (int tries = 0; tries < 50 && display->connection == nullptr; ++tries) {
             display->connection = XOpenDisplay(display->name.c_str());
@@ -504,6 +506,10 @@ XTestChild XTestSpawn(const XTestDisplay& display, const std::vector<std::string
         close(errors[0]);
         close(errors[1]);
         unsetenv("WAYLAND_DISPLAY");
+#ifdef TOVRIN_HOST_LEAKS
+        // Under the leak checker, what the host's libraries never free is not the program's.
+        setenv("LSAN_OPTIONS", "suppressions=" TOVRIN_HOST_LEAKS ":print_suppressions=0", 0);
+#endif
         if (!display.name.empty()) {
             setenv("DISPLAY", display.name.c_str(), 1);
         }

@@ -94,6 +94,8 @@ bool XTestCloseWindow(XTestDisplay* display, uint64_t window);
 
 // Runs a program on the display with its output captured. `environment` entries are NAME=value
 // to set, or NAME alone to remove; DISPLAY is set to the display and WAYLAND_DISPLAY removed.
+// Unless LSAN_OPTIONS is set already, the leak checker is told to pass over the host libraries'
+// own leaks (host-leaks.supp beside this header).
 XTestChild XTestSpawn(const XTestDisplay& display, const std::vector<std::string>& arguments,
                       const std::vector<std::string>& environment);
 // The next line of the child's standard output (without its newline); false on timeout or
