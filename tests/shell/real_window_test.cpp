@@ -59,7 +59,9 @@ int32_t MismatchedPixels(const XTestImage& shot, const std::vector<uint8_t>& fra
 class RealWindowTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        program = TOVRIN_PROGRAM;
+        // The package check points this at the installed game instead of the built one.
+        const char* underTest = std::getenv("TOVRIN_PROGRAM_UNDER_TEST");
+        program = underTest != nullptr ? underTest : TOVRIN_PROGRAM;
         children.reserve(8); // StartGame hands out references into it
         ASSERT_TRUE(XTestStart(&x, 1280, 1024)) << x.error;
         // A runtime directory of our own, so no copy of the game outside the test is found.

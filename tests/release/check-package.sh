@@ -1,0 +1,35 @@
+#!/usr/bin/env bash
+# Builds the Debian package, checks it with lintian, unpacks it into a scratch root and starts
+# the installed game under Xvfb, where its window must show the start-up screen.
+# Usage: check-package.sh BUILD_DIR REAL_WINDOW_TEST
+set -euo pipefail
+build=$(cd "$1" && pwd)
+real_window_test=$2
+work=$(mktemp -d /tmp/tovrin-package-XXXXXX)
+trap 'rm -rf "$work"' EXIT
+
+# A package of its own, so a parallel `make package` never races this one.
+(cd "$work" && cpack -G DEB --config "$build/CPackConfig.cmake" -B "$work/out" >/dev/null)
+deb=$(ls "$work"/out/tovrin_*.deb)
+echo "package: $(basename "$deb")"
+
+dpkg-deb --field "$deb" Package Version Section Depends
+# Errors fail the check; warnings are shown for a person to read.
+lintian --fail-on error --tag-display-limit 0 "$deb"
+
+root="$work/root"
+dpkg-deb -x "$deb" "$root"
+for path in usr/games/tovrin usr/share/applications/io.github.tovrin.Tovrin.desktop \
+            usr/share/metainfo/io.github.tovrin.Tovrin.metainfo.xml \
+            usr/share/icons/hicolor/32x32/apps/io.github.tovrin.Tovrin.png \
+            usr/share/icons/hicolor/48x48/apps/io.github.tovrin.Tovrin.png \
+            usr/share/man/man6/tovrin.6.gz usr/share/doc/tovrin/copyright \
+            usr/share/doc/tovrin/changelog.gz; do
+    [ -e "$root/$path" ] || { echo "missing from the package: /$path" >&2; exit 1; }
+done
+desktop-file-validate "$root/usr/share/applications/io.github.tovrin.Tovrin.desktop"
+appstreamcli validate --no-net "$root/usr/share/metainfo/io.github.tovrin.Tovrin.metainfo.xml" >/dev/null
+
+TOVRIN_PROGRAM_UNDER_TEST="$root/usr/games/tovrin" "$real_window_test" \
+    --gtest_filter='RealWindowTest.TheWindowShowsTheHeadlessStartupScreenScaled'
+echo "the installed game starts and shows the start-up screen"
