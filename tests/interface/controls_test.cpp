@@ -39,6 +39,8 @@ void StartAgain() {
 
 TEST_F(ControlsTest, StopAnsweredNoKeepsTheGameAsItWas) {
     StartGame();
+    TapIn(HELP_BUTTON); // leaves the rules panel's hot rectangles behind
+    TapIn(CLOSE_MARK);
     const auto cells = BoardCells();
     const GameState game = gameState;
     const Frame before = Screen();
@@ -102,6 +104,8 @@ TEST_F(ControlsTest, StopAnsweredYesShowsTheIdleScreenAtOnce) {
 
 TEST_F(ControlsTest, ExitAnsweredNoGoesOn) {
     StartGame();
+    TapIn(ABOUT_BUTTON); // leaves the about panel's hot rectangles behind
+    TapIn(CLOSE_MARK);
     const Frame before = Screen();
     TapIn(CLOSE_BUTTON);
     EXPECT_TRUE(uiState.pendingExit);
@@ -122,6 +126,7 @@ TEST_F(ControlsTest, ExitAnsweredYesEndsTheProgramAtThePenUp) {
     EXPECT_FALSE(HeadlessQuitPosted());
     EXPECT_TRUE(uiState.answerYes);
     PenUp(60, 200);
+    EXPECT_TRUE(appState.expectFocusLoss); // the program closes its own window
     EXPECT_TRUE(HeadlessQuitPosted());
     EXPECT_EQ(HeadlessQuitCode(), 0);
     EXPECT_EQ(appState.surface, nullptr);

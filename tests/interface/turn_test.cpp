@@ -86,9 +86,10 @@ TEST_F(TurnTest, StartDealsLevelOneCellByCellAndScoresItsLargestGroup) {
     PasteRegion(expected, SCORE_COUNTER, CounterPixels(gameState.shownScore));
     ExpectFrame(Screen(), expected, "dealt");
 
-    // One present per drawn cell: no frame changes more than a single cell or a counter.
+    // Whatever the deal removed on the way, no frame changes more than one cell or a counter.
     const auto& frames = HeadlessFrames();
-    ASSERT_GE(frames.size(), static_cast<size_t>(144 + CountCells(CELL_BLOCK) + 2));
+    const size_t drawn = static_cast<size_t>(144 + CountCells(CELL_BLOCK) + 2);
+    ASSERT_GE(frames.size(), drawn);
     const Frame* previous = &before;
     for (size_t i = 0; i < frames.size(); ++i) {
         const Rect box = DifferenceBox(*previous, frames[i]);
@@ -100,6 +101,27 @@ TEST_F(TurnTest, StartDealsLevelOneCellByCellAndScoresItsLargestGroup) {
         }
         previous = &frames[i];
     }
+
+    // The deal ends with the board drawn column by column, each column from the top: one
+    // present for every cell's ground, one more for every block, none for a cell without one;
+    // then the level and the score.
+    const size_t first = frames.size() - drawn;
+    Frame shown = first > 0 ? frames[first - 1] : before;
+    size_t next = first;
+    for (int32_t col = 0; col < 12; ++col) {
+        for (int32_t row = 0; row < 12; ++row) {
+            SCOPED_TRACE(::testing::Message() << "cell (" << col << ", " << row << ")");
+            const int32_t value = Cell(col, row);
+            DrawReferenceCell(shown, col, row, value == CELL_BLOCK ? CELL_EMPTY : value);
+            ASSERT_TRUE(frames[next++] == shown) << "ground";
+            if (value == CELL_BLOCK) {
+                DrawReferenceCell(shown, col, row, value);
+                ASSERT_TRUE(frames[next++] == shown) << "block";
+            }
+        }
+    }
+    PasteRegion(shown, LEVEL_COUNTER, CounterPixels(1));
+    ExpectFrame(frames[next++], shown, "level");
 }
 
 TEST_F(TurnTest, TapsOnOccupiedCellsOrOffTheBoardChangeNothing) {
@@ -363,6 +385,37 @@ TEST_F(TurnTest, ALostTurnNeverOpensTheNewLevelPanel) {
         EXPECT_EQ(gameState.level, 1);
         EndProgram();
     }
+}
+
+TEST_F(TurnTest, PendingActionsRunInTheirOrderNextLevelFirstAndGameOverLast) {
+    // The lost panel is answered but its pen-up is lost; the turn that follows wins the level.
+    StartWithBoard({
+        "............",
+        "............",
+        "............",
+        "............",
+        "............",
+        "oooo........",
+        "............",
+        "............",
+        "........o...",
+        "............",
+        "........o...",
+        "............",
+    });
+    TapIn(CellRect(4, 5));
+    ASSERT_TRUE(uiState.pendingGameOver);
+    PenDown(112, 212);     // "OK" of the lost panel
+    TapIn(CellRect(8, 9)); // joins what is left
+    ASSERT_TRUE(uiState.pendingNextLevel);
+    TapIn(NEW_LEVEL_OK);
+
+    // The next level is dealt, and then the game-over reset empties the board and ends the game.
+    EXPECT_EQ(gameState.level, 2);
+    EXPECT_FALSE(gameState.running);
+    EXPECT_EQ(CountCells(CELL_EMPTY), 144);
+    EXPECT_FALSE(uiState.pendingNextLevel || uiState.pendingGameOver);
+    EXPECT_TRUE(LevelCounterOn(Screen()) == CounterPixels(2));
 }
 
 TEST_F(TurnTest, TheBoardIgnoresTapsBeforeTheFirstGame) {
