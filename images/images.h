@@ -17,7 +17,8 @@ struct Sprite {
 // A pixel whose blue, green and red bytes are all 0xFF is not drawn by the transparent drawings.
 constexpr uint8_t TRANSPARENT_KEY = 0xFF;
 inline bool IsTransparent(const uint8_t* pixel) {
-    return pixel[1] == TRANSPARENT_KEY && pixel[2] == TRANSPARENT_KEY && pixel[3] == TRANSPARENT_KEY;
+    return pixel[1] == TRANSPARENT_KEY && pixel[2] == TRANSPARENT_KEY &&
+           pixel[3] == TRANSPARENT_KEY;
 }
 
 // One copy record of a packed image: 7 bytes, unaligned, little-endian.
