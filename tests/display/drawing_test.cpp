@@ -164,13 +164,15 @@ TEST_F(Drawing, StripOfNoFramesDoesNothing) {
 }
 
 // Eleven 3 x 4 glyphs, each its own colour with a white (drawn, not keyed) bottom-left corner and
-// a black top-right one, so a glyph drawn upside down or mirrored shows.
+// a black top-right one, so a glyph drawn upside down or mirrored shows. The blank has its white
+// at the bottom right instead, so that a digit's white left out over it would show the blank.
 std::vector<TestImage> GlyphImages() {
     const char colours[] = "RGBYCMEOPNL"; // digits 0 to 9, then the blank
     std::vector<TestImage> glyphs;
     for (int32_t g = 0; g < 11; g++) {
         std::string fill(3, colours[g]);
-        glyphs.push_back(MakeImage({fill.substr(0, 2) + "K", fill, fill, "W" + fill.substr(0, 2)}));
+        std::string bottom = g == GLYPH_BLANK ? fill.substr(0, 2) + "W" : "W" + fill.substr(0, 2);
+        glyphs.push_back(MakeImage({fill.substr(0, 2) + "K", fill, fill, bottom}));
     }
     return glyphs;
 }

@@ -75,10 +75,15 @@ TEST_F(Panels, SlideOutSinksOneRowPerStepAndRestoresEverything) {
     TestImage glyph = MakeImage({"RG", "BY"});
     std::vector<uint8_t> glyphs = Concatenate(std::vector<TestImage>(11, glyph));
     ShowPanel(surface.get(), X, BOTTOM, panel.pixels.data(), panel.width, panel.height);
-    // Drawn while the panel is open, below its line as the game's counters are, and on it: gone
-    // afterwards.
+    // Drawn while the panel is open: below its line as the game's counters are, on it, beside it
+    // in the columns left of it, and above its top row. All gone afterwards; beside it each row
+    // goes back to the saved screen when the sinking panel gives that row back, above it only at
+    // the end.
     DrawCounter(surface.get(), 230, 268, glyphs.data(), 2, 2, 77);
     DrawSprite(surface.get(), 100, 100, glyph.pixels.data(), glyph.width, glyph.height);
+    DrawSprite(surface.get(), 0, 150, glyph.pixels.data(), glyph.width, glyph.height);
+    DrawSprite(surface.get(), 0, 40, glyph.pixels.data(), glyph.width, glyph.height);
+    const std::vector<uint8_t> opened = BackBuffer();
     HeadlessClearFrames();
     uint32_t presents = HeadlessPresentCount();
     size_t sleeps = HeadlessSleeps().size();
@@ -88,16 +93,18 @@ TEST_F(Panels, SlideOutSinksOneRowPerStepAndRestoresEverything) {
     const auto& frames = HeadlessFrames();
     ASSERT_EQ(frames.size(), 154u);
     EXPECT_EQ(HeadlessPresentCount() - presents, 154u);
-    // At step s the panel is s rows lower, cut off below row 240; the rows above it are the saved
-    // screen again, so the counter at row 268 stays until the final restore.
+    // At step s the panel is s rows lower, cut off below row 240, and the rows from just above
+    // its place at rest down to just above its shifted top row are the saved screen again, over
+    // the whole screen width. Everything else is as it was when the slide-out began.
+    const int32_t top = BOTTOM - 153 + 1;
     for (int32_t s = 0; s < 153; s++) {
-        std::vector<uint8_t> expected = WithPanelRows(panel, X, BOTTOM, 153 - s);
-        // Nothing below the bottom line is given back before the end.
-        for (int32_t y = BOTTOM + 1; y < SCREEN_HEIGHT; y++) {
+        std::vector<uint8_t> expected = opened;
+        for (int32_t y = top - 1; y <= top - 1 + s; y++) {
             for (int32_t x = 0; x < SCREEN_WIDTH; x++) {
-                SetValue(expected, x, y, ValueAt(frames[0].data(), x, y));
+                SetValue(expected, x, y, ValueAt(before.data(), x, y));
             }
         }
+        PlaceUpright(expected, X, BOTTOM - (153 - s) + 1, panel, false, 0, 152 - s);
         ASSERT_TRUE(FramesMatch(frames[s].data(), expected.data(), "step " + std::to_string(s)));
     }
     EXPECT_TRUE(FramesMatch(frames[153].data(), before.data(), "final present"));
