@@ -25,6 +25,32 @@ MatchRecord ReadRecord(const uint8_t* bytes) {
                        word & MATCH_MAX_LENGTH, word >> 10};
 }
 
+// memcpy for the many short runs: fixed-size moves, the second overlapping the first, so that
+// exactly n bytes are written. The source must not overlap the destination.
+inline void CopyBytes(uint8_t* to, const uint8_t* from, uint32_t n) {
+    if (n >= 16) {
+        std::memcpy(to, from, n);
+    } else if (n >= 8) {
+        uint64_t head;
+        uint64_t tail;
+        std::memcpy(&head, from, 8);
+        std::memcpy(&tail, from + n - 8, 8);
+        std::memcpy(to, &head, 8);
+        std::memcpy(to + n - 8, &tail, 8);
+    } else if (n >= 4) {
+        uint32_t head;
+        uint32_t tail;
+        std::memcpy(&head, from, 4);
+        std::memcpy(&tail, from + n - 4, 4);
+        std::memcpy(to, &head, 4);
+        std::memcpy(to + n - 4, &tail, 4);
+    } else {
+        for (uint32_t k = 0; k < n; ++k) {
+            to[k] = from[k];
+        }
+    }
+}
+
 } // namespace
 
 uint32_t UnpackImage(const uint8_t* source, uint32_t sourceSize, uint8_t* destination) {
@@ -64,7 +90,7 @@ uint32_t UnpackImage(const uint8_t* source, uint32_t sourceSize, uint8_t* destin
             uint8_t* to = destination + i;
             const uint8_t* from = to - record.distance;
             if (record.distance >= record.length) {
-                std::memcpy(to, from, record.length);
+                CopyBytes(to, from, record.length);
             } else {
                 // Overlapping: byte by byte this repeats the last `distance` bytes, so the copy
                 // is those bytes once, then what is written so far doubled until it is done.
@@ -100,7 +126,7 @@ uint32_t UnpackImage(const uint8_t* source, uint32_t sourceSize, uint8_t* destin
         if (shortOfLiterals) {
             run = available;
         }
-        std::memcpy(destination + i, literals + j, run);
+        CopyBytes(destination + i, literals + j, run);
         i += run;
         j += run;
         if (shortOfLiterals) {
