@@ -141,7 +141,10 @@ class SurfaceTest : public ::testing::Test {
                                 CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr,
                                 nullptr, nullptr);
         ASSERT_NE(window, nullptr);
-        surface = std::make_unique<ScreenSurface>();
+        // The shell hands the surface over uncleared: a fill pattern shows any field that
+        // InitSurface leaves unset.
+        surface = std::make_unique_for_overwrite<ScreenSurface>();
+        std::memset(static_cast<void*>(surface.get()), 0xA5, sizeof(ScreenSurface));
         InitSurface(surface.get(), window);
     }
 
