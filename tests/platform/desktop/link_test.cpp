@@ -338,7 +338,11 @@ TEST_F(LinkTest, LiveCopyIsNotReplacedAndOwnWindowIsNotAnotherCopy) {
     StopServer(&server);
 
     LinkPublish(CLASS_NAME, TITLE);
-    EXPECT_FALSE(LinkFind(CLASS_NAME, TITLE)); // this copy's own window
+    // This copy's own window is not another copy, and asking must not wait for an answer that
+    // only this very loop could give.
+    int64_t start = NowMs();
+    EXPECT_FALSE(LinkFind(CLASS_NAME, TITLE));
+    EXPECT_LT(NowMs() - start, 2000) << "waited for itself";
     LinkShutdown();
     EXPECT_EQ(OnlySocket(directory), "") << "the socket is removed at shutdown";
 }

@@ -2,7 +2,8 @@
 //
 // It starts like the game does (a second start hands over to the first with WM_USER), shows a
 // known pattern and reports on its standard output, one line each, what reaches its window:
-// "ready", "down X Y", "up X Y", "key VK", "user WPARAM LPARAM", "killfocus", "close",
+// "ready", "down X Y", "up X Y", "key VK", "command ID", "user WPARAM LPARAM", "killfocus",
+// "close",
 // and "handed over" when it found a running copy instead.
 #include <cstdio>
 #include <vector>
@@ -36,8 +37,14 @@ std::vector<uint8_t> MakeIconGroup() {
 }
 
 const std::vector<uint8_t> ICON_GROUP = MakeIconGroup();
+// Accelerator table 2, the game's own: Ctrl+A gives command 40002, Ctrl+Q 40000.
+const uint8_t ACCELERATORS[] = {
+    ACCEL_VIRTKEY | ACCEL_CONTROL, 0, 'A', 0, 0x42, 0x9C,
+    ACCEL_VIRTKEY | ACCEL_CONTROL, 0, 'Q', 0, 0x40, 0x9C,
+};
 const ResourceEntry ENTRIES[] = {
     {RESOURCE_ICON_GROUP, 101, ICON_GROUP.data(), static_cast<uint32_t>(ICON_GROUP.size())},
+    {RESOURCE_ACCELERATORS, 2, ACCELERATORS, sizeof ACCELERATORS},
 };
 
 void Report(const char* format, unsigned long first = 0, long second = 0) {
@@ -67,6 +74,9 @@ intptr_t ProbeProcedure(WindowHandle window, uint32_t message, uintptr_t wParam,
     case WM_KEYDOWN:
         Report("key %lu", wParam);
         return 0;
+    case WM_COMMAND:
+        Report("command %lu", wParam);
+        return 0;
     case WM_USER:
         Report("user %lu %ld", wParam, static_cast<long>(lParam));
         SetWindowPos(window, HWND_TOP, 0, 0, 240, 320, SWP_SHOWWINDOW | SWP_NOSIZE);
@@ -93,7 +103,7 @@ intptr_t ProbeProcedure(WindowHandle window, uint32_t message, uintptr_t wParam,
 
 } // namespace
 
-const ModuleRecord PROGRAM_MODULE{ENTRIES, 1};
+const ModuleRecord PROGRAM_MODULE{ENTRIES, 2};
 
 int32_t WinMain(InstanceHandle instance, InstanceHandle, const char*, int32_t showCommand) {
     if (WindowHandle running = FindWindow(PROBE_CLASS, PROBE_TITLE)) {
@@ -121,10 +131,13 @@ int32_t WinMain(InstanceHandle instance, InstanceHandle, const char*, int32_t sh
     GXOpenDisplay(window, GX_FULLSCREEN);
     Present();
     Report("ready");
+    AcceleratorHandle accelerators = LoadAccelerators(instance, 2);
     Message message{};
     while (GetMessage(&message, nullptr, 0, 0) != 0) {
-        TranslateMessage(&message);
-        DispatchMessage(&message);
+        if (TranslateAccelerator(message.window, accelerators, &message) == 0) {
+            TranslateMessage(&message);
+            DispatchMessage(&message);
+        }
     }
     GXCloseDisplay();
     return static_cast<int32_t>(message.wParam);

@@ -158,17 +158,29 @@ TEST_F(RealWindowTest, ResizedWindowKeepsTheAspectWithBarsAndThePenFollows) {
     EXPECT_EQ(NextLine(&first), "up 100 50");
 }
 
-TEST_F(RealWindowTest, KeysArriveAsVirtualKeys) {
+TEST_F(RealWindowTest, KeysArriveAsVirtualKeysThatTheAcceleratorsKnow) {
     uint64_t window = StartFirst();
     ASSERT_NE(window, 0u);
     ASSERT_TRUE(XTestMovePointer(&x, window, 10, 10));
     ASSERT_TRUE(XTestFocus(&x, window));
+    struct Case {
+        const char* key;
+        const char* line;
+    };
+    for (const Case& c : {Case{"q", "key 81"}, Case{"7", "key 55"}, Case{"Return", "key 13"}}) {
+        ASSERT_TRUE(XTestKey(&x, c.key, true));
+        ASSERT_TRUE(XTestKey(&x, c.key, false));
+        EXPECT_EQ(NextLine(&first), c.line) << c.key;
+    }
+    // With Ctrl held the letters become the game's two commands.
     ASSERT_TRUE(XTestKey(&x, "Control_L", true));
-    ASSERT_TRUE(XTestKey(&x, "a", true));
-    ASSERT_TRUE(XTestKey(&x, "a", false));
-    ASSERT_TRUE(XTestKey(&x, "Control_L", false));
     EXPECT_EQ(NextLine(&first), "key 17");
-    EXPECT_EQ(NextLine(&first), "key 65");
+    for (const Case& c : {Case{"a", "command 40002"}, Case{"q", "command 40000"}}) {
+        ASSERT_TRUE(XTestKey(&x, c.key, true));
+        ASSERT_TRUE(XTestKey(&x, c.key, false));
+        EXPECT_EQ(NextLine(&first), c.line) << c.key;
+    }
+    ASSERT_TRUE(XTestKey(&x, "Control_L", false));
 }
 
 TEST_F(RealWindowTest, SecondStartFindsTheFirstAndDeliversWmUser) {
