@@ -4,8 +4,10 @@
 // known pattern and reports on its standard output, one line each, what reaches its window:
 // "ready", "down X Y", "up X Y", "key VK", "command ID", "user WPARAM LPARAM", "killfocus",
 // "close",
-// and "handed over" when it found a running copy instead.
+// "box ANSWER" after the message box it shows when PROBE_MESSAGE_BOX is set, and "handed over"
+// when it found a running copy instead.
 #include <cstdio>
+#include <cstdlib>
 #include <vector>
 
 #include "platform/platform.h"
@@ -131,6 +133,11 @@ int32_t WinMain(InstanceHandle instance, InstanceHandle, const char*, int32_t sh
     GXOpenDisplay(window, GX_FULLSCREEN);
     Present();
     Report("ready");
+    if (std::getenv("PROBE_MESSAGE_BOX") != nullptr) {
+        // The start-up error message of the game, with no owner.
+        int32_t answer = MessageBox(nullptr, "Could not modify the window.", "Error", MB_OK);
+        Report("box %lu", static_cast<unsigned long>(answer));
+    }
     AcceleratorHandle accelerators = LoadAccelerators(instance, 2);
     Message message{};
     while (GetMessage(&message, nullptr, 0, 0) != 0) {

@@ -224,6 +224,28 @@ TEST_F(RealWindowTest, TitleBarCloseEndsTheProgramWithCodeZero) {
     EXPECT_TRUE(XTestWaitForWindowGone(&x, TITLE, WAIT_MS));
 }
 
+TEST_F(RealWindowTest, MessageBoxIsARealDialogWithCaptionAndText) {
+    first = XTestSpawn(x, {WINDOW_PROBE},
+                       {"XDG_RUNTIME_DIR=" + runtime, "SDL_VIDEODRIVER", "PROBE_MESSAGE_BOX=1"});
+    EXPECT_EQ(NextLine(&first), "ready");
+    uint64_t box = XTestWaitForWindow(&x, "Error", WAIT_MS);
+    ASSERT_NE(box, 0u) << "no dialog captioned Error";
+    // The dialog draws its text: some of its pixels are neither the background nor each other.
+    XTestImage shot;
+    ASSERT_TRUE(XTestScreenshot(&x, box, &shot));
+    size_t differing = 0;
+    for (size_t i = 3; i < shot.rgb.size(); i += 3) {
+        differing += shot.rgb[i] != shot.rgb[0] ? 1 : 0;
+    }
+    EXPECT_GT(differing, 100u) << "the dialog looks empty";
+    ASSERT_TRUE(XTestMovePointer(&x, box, 5, 5));
+    ASSERT_TRUE(XTestFocus(&x, box));
+    ASSERT_TRUE(XTestKey(&x, "Return", true));
+    ASSERT_TRUE(XTestKey(&x, "Return", false));
+    EXPECT_EQ(NextLine(&first), "box 1"); // IDOK
+    EXPECT_TRUE(XTestWaitForWindowGone(&x, "Error", WAIT_MS));
+}
+
 TEST(HostFailureTest, NoDisplayGivesOneLineAndExitCodeZero) {
     char pattern[] = "/tmp/tovrin-nodisplay-test-XXXXXX";
     ASSERT_NE(mkdtemp(pattern), nullptr);
