@@ -125,6 +125,20 @@ int32_t WinMain(InstanceHandle, InstanceHandle, const char*, int32_t) {
     std::printf("desktop presents back to back: %.0f per second (window 720 x 960 under Xvfb)\n",
                 1e6 / present);
 
+    // A panel slide: one present and a 6 ms sleep per row, 234 rows.
+    constexpr int SLIDE_ROWS = 234;
+    constexpr uint32_t ROW_SLEEP_MS = 6;
+    Clock::time_point slideStart = Clock::now();
+    for (int row = 0; row < SLIDE_ROWS; ++row) {
+        void* memory = GXBeginDraw();
+        std::memcpy(memory, (row & 1) != 0 ? a.data() : b.data(), FRAME);
+        GXEndDraw();
+        Sleep(ROW_SLEEP_MS);
+    }
+    double slide = std::chrono::duration<double, std::milli>(Clock::now() - slideStart).count();
+    std::printf("slide of %d rows: %.0f ms against %u ms of sleeps\n", SLIDE_ROWS, slide,
+                SLIDE_ROWS * ROW_SLEEP_MS);
+
     idleFrame = &a;
     Message message{};
     double before = ProcessorSeconds();
