@@ -108,6 +108,24 @@ TEST_F(StartTest, TheStartBindsTheBoardSpritesForTheRun) {
     }
 }
 
+TEST_F(StartTest, TheWindowClassIsDescribedForTheGame) {
+    ASSERT_TRUE(StartInstance(&PROGRAM_MODULE, SW_SHOW));
+    ASSERT_EQ(recording.classes.size(), 1u);
+    const WindowClass& registered = recording.classes[0].description;
+    EXPECT_EQ(registered.style, 3u); // redrawn when resized either way
+    EXPECT_EQ(registered.procedure, &MainWndProc);
+    EXPECT_EQ(registered.classExtraBytes, 0);
+    EXPECT_EQ(registered.windowExtraBytes, 0);
+    EXPECT_EQ(registered.instance, &PROGRAM_MODULE);
+    EXPECT_NE(registered.icon, nullptr);
+    EXPECT_EQ(registered.icon, LoadIcon(&PROGRAM_MODULE, 101));
+    EXPECT_EQ(registered.cursor, nullptr);
+    EXPECT_NE(registered.background, nullptr);
+    EXPECT_EQ(registered.background, GetStockObject(WHITE_BRUSH));
+    EXPECT_EQ(registered.menuName, nullptr);
+    EXPECT_EQ(recording.classes[0].className, "TOVRIN");
+}
+
 // The loop takes messages until the device runs dry; this sees the program at its first idle.
 struct IdleView {
     int calls = 0;

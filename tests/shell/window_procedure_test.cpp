@@ -278,9 +278,18 @@ TEST_F(ShellTest, CtrlAAndCtrlQChangeNothing) {
 
     EXPECT_EQ(idles, 2);
     EXPECT_EQ(recording.acceleratorHits, 2u);
+    // Keys the table did not take are dispatched; the two it took are neither translated into
+    // characters nor dispatched.
+    bool controlDispatched = false;
     for (const DefaultCall& passed : recording.defaults) {
+        SCOPED_TRACE(passed.message);
         EXPECT_NE(passed.message, WM_COMMAND);
+        EXPECT_NE(passed.message, WM_CHAR);
+        EXPECT_FALSE(passed.message == WM_KEYDOWN &&
+                     (passed.wParam == 'A' || passed.wParam == 'Q'));
+        controlDispatched |= passed.message == WM_KEYDOWN && passed.wParam == VK_CONTROL;
     }
+    EXPECT_TRUE(controlDispatched);
     ASSERT_NE(appState.surface, nullptr);
     EXPECT_FALSE(HeadlessQuitPosted());
     EXPECT_TRUE(HeadlessDisplayOpen());
