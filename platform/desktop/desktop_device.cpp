@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <string>
 #include <vector>
 
 #include "platform/core/instance_link.h"
@@ -72,17 +73,34 @@ bool StartVideo() {
     // The close button is the window's message, not a quit of its own.
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
     const char* chosen = std::getenv("SDL_VIDEODRIVER");
+    const char* x11 = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
     bool driverChosen = chosen != nullptr && chosen[0] != '\0';
-    if (!driverChosen && std::getenv("DISPLAY") == nullptr &&
-        std::getenv("WAYLAND_DISPLAY") == nullptr) {
+    if (!driverChosen && x11 == nullptr && wayland == nullptr) {
         std::fprintf(stderr, "tovrin: no display to show the window on (neither DISPLAY nor "
                              "WAYLAND_DISPLAY is set)\n");
         desktop.videoFailed = true;
         return false;
     }
+    // What could not be opened, for the one line that says so.
+    std::string wanted;
+    if (driverChosen) {
+        wanted = std::string("the SDL_VIDEODRIVER display \"") + chosen + "\"";
+    } else if (wayland == nullptr) {
+        // Only the kind of display the session names is tried: probing the other kind fills
+        // the terminal with its library's complaints.
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
+        wanted = std::string("the X display \"") + x11 + "\"";
+    } else if (x11 == nullptr) {
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, "wayland");
+        wanted = std::string("the Wayland display \"") + wayland + "\"";
+    } else {
+        wanted =
+            std::string("the Wayland display \"") + wayland + "\" or the X display \"" + x11 + "\"";
+    }
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-        std::fprintf(stderr, "tovrin: no display to show the window on (SDL: %s)\n",
-                     SDL_GetError());
+        std::fprintf(stderr, "tovrin: no display to show the window on: cannot open %s (SDL: %s)\n",
+                     wanted.c_str(), SDL_GetError());
         desktop.videoFailed = true;
         return false;
     }
@@ -91,8 +109,8 @@ bool StartVideo() {
     const char* driver = SDL_GetCurrentVideoDriver();
     if (!driverChosen && driver != nullptr &&
         (SDL_strcmp(driver, "offscreen") == 0 || SDL_strcmp(driver, "dummy") == 0)) {
-        std::fprintf(stderr, "tovrin: no display to show the window on (none of DISPLAY or "
-                             "WAYLAND_DISPLAY could be opened)\n");
+        std::fprintf(stderr, "tovrin: no display to show the window on: cannot open %s\n",
+                     wanted.c_str());
         SDL_Quit();
         desktop.videoFailed = true;
         return false;

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -249,17 +250,26 @@ TEST_F(RealWindowTest, MessageBoxIsARealDialogWithCaptionAndText) {
 TEST(HostFailureTest, NoDisplayGivesOneLineAndExitCodeZero) {
     char pattern[] = "/tmp/tovrin-nodisplay-test-XXXXXX";
     ASSERT_NE(mkdtemp(pattern), nullptr);
-    XTestDisplay none; // no server: DISPLAY is removed below
-    XTestChild probe = XTestSpawn(none, {WINDOW_PROBE},
-                                  {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER",
-                                   std::string("XDG_RUNTIME_DIR=") + pattern});
-    ASSERT_TRUE(XTestWaitExit(&probe, WAIT_MS));
-    std::string errors = XTestReadErrors(&probe);
-    XTestKill(&probe);
+    const std::string runtime = std::string("XDG_RUNTIME_DIR=") + pattern;
+    struct Case {
+        const char* what;
+        const char* display; // DISPLAY, or null to leave it unset
+    };
+    // An unreachable display is the case where SDL would quietly draw nowhere instead.
+    for (const Case& c : {Case{"no DISPLAY", nullptr}, Case{"unreachable DISPLAY", ":32000"}}) {
+        XTestDisplay none; // no server of ours
+        std::vector<std::string> environment = {"WAYLAND_DISPLAY", "SDL_VIDEODRIVER", runtime};
+        environment.push_back(c.display != nullptr ? std::string("DISPLAY=") + c.display
+                                                   : std::string("DISPLAY"));
+        XTestChild probe = XTestSpawn(none, {WINDOW_PROBE}, environment);
+        ASSERT_TRUE(XTestWaitExit(&probe, WAIT_MS)) << c.what;
+        std::string errors = XTestReadErrors(&probe);
+        XTestKill(&probe);
+        ASSERT_TRUE(WIFEXITED(probe.exitStatus)) << c.what;
+        EXPECT_EQ(WEXITSTATUS(probe.exitStatus), 0) << c.what;
+        ASSERT_FALSE(errors.empty()) << c.what;
+        EXPECT_EQ(errors.find('\n'), errors.size() - 1) << c.what << ": " << errors;
+        EXPECT_NE(errors.find("display"), std::string::npos) << c.what << ": " << errors;
+    }
     std::filesystem::remove_all(pattern);
-    ASSERT_TRUE(WIFEXITED(probe.exitStatus));
-    EXPECT_EQ(WEXITSTATUS(probe.exitStatus), 0);
-    ASSERT_FALSE(errors.empty());
-    EXPECT_EQ(errors.find('\n'), errors.size() - 1) << errors; // exactly one line
-    EXPECT_NE(errors.find("display"), std::string::npos) << errors;
 }
