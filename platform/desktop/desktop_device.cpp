@@ -18,6 +18,7 @@
 
 #include "platform/core/instance_link.h"
 #include "platform/desktop/desktop_geometry.h"
+#include "platform/desktop/desktop_pacing.h"
 #include "platform/device.h"
 
 namespace {
@@ -42,9 +43,10 @@ struct DesktopState {
     bool focused;
     uint32_t orientation;
     uint32_t handedOver; // CoreInput calls made by this device
+    int64_t pauseEndUs;  // when the last pause ended, on the steady clock
 };
 
-DesktopState desktop{false, false, nullptr, nullptr, nullptr, false, DMDO_0, 0};
+DesktopState desktop{false, false, nullptr, nullptr, nullptr, false, DMDO_0, 0, 0};
 
 void Hand(uint32_t message, uintptr_t wParam, intptr_t lParam) {
     ++desktop.handedOver;
@@ -439,8 +441,14 @@ uint32_t DeviceTicks() {
 }
 
 void DeviceSleep(uint32_t milliseconds) {
-    timespec remaining{static_cast<time_t>(milliseconds / 1000),
-                       static_cast<long>(milliseconds % 1000) * 1000000L};
+    using std::chrono::microseconds;
+    using std::chrono::steady_clock;
+    int64_t now =
+        std::chrono::duration_cast<microseconds>(steady_clock::now().time_since_epoch()).count();
+    desktop.pauseEndUs = PauseEnd(desktop.pauseEndUs, now, int64_t{milliseconds} * 1000);
+    int64_t left = desktop.pauseEndUs - now;
+    timespec remaining{static_cast<time_t>(left / 1000000),
+                       static_cast<long>(left % 1000000) * 1000L};
     while (nanosleep(&remaining, &remaining) != 0 && errno == EINTR) {
     }
 }
