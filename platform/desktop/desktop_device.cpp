@@ -44,9 +44,10 @@ struct DesktopState {
     uint32_t orientation;
     uint32_t handedOver; // CoreInput calls made by this device
     int64_t pauseEndUs;  // when the last pause ended, on the steady clock
+    bool penDown;        // a pen-down was handed over and its pen-up not yet
 };
 
-DesktopState desktop{false, false, nullptr, nullptr, nullptr, false, DMDO_0, 0, 0};
+DesktopState desktop{false, false, nullptr, nullptr, nullptr, false, DMDO_0, 0, 0, false};
 
 void Hand(uint32_t message, uintptr_t wParam, intptr_t lParam) {
     ++desktop.handedOver;
@@ -175,8 +176,9 @@ void Draw(const uint8_t* frame) {
     SDL_RenderPresent(desktop.renderer);
 }
 
-// Window points to the device pixel under them; false outside the picture.
-bool PointToDevice(int32_t x, int32_t y, int32_t* deviceX, int32_t* deviceY) {
+// Window points to the device pixel under them; false outside the picture, unless `nearest`
+// asks for the device pixel closest to the point.
+bool PointToDevice(int32_t x, int32_t y, bool nearest, int32_t* deviceX, int32_t* deviceY) {
     int32_t windowWidth = 0;
     int32_t windowHeight = 0;
     int32_t outputWidth = 0;
@@ -186,8 +188,10 @@ bool PointToDevice(int32_t x, int32_t y, int32_t* deviceX, int32_t* deviceY) {
         return false;
     }
     PictureRect picture = LetterboxRect(outputWidth, outputHeight);
-    return DrawableToDevice(picture, WindowToDrawable(x, windowWidth, outputWidth),
-                            WindowToDrawable(y, windowHeight, outputHeight), deviceX, deviceY);
+    int32_t px = WindowToDrawable(x, windowWidth, outputWidth);
+    int32_t py = WindowToDrawable(y, windowHeight, outputHeight);
+    return nearest ? DrawableToNearestDevice(picture, px, py, deviceX, deviceY)
+                   : DrawableToDevice(picture, px, py, deviceX, deviceY);
 }
 
 bool VirtualKey(SDL_Keycode key, uint32_t* virtualKey) {
@@ -268,12 +272,18 @@ void HandleEvent(const SDL_Event& event) {
             event.button.windowID != SDL_GetWindowID(desktop.window)) {
             break;
         }
-        int32_t x = 0;
-        int32_t y = 0;
-        if (!PointToDevice(event.button.x, event.button.y, &x, &y)) {
+        // A press counts only on the picture; its release always comes, at the nearest pixel
+        // when the mouse was let go on the bars or outside the window.
+        bool down = event.type == SDL_MOUSEBUTTONDOWN;
+        if (!down && !desktop.penDown) {
             break;
         }
-        bool down = event.type == SDL_MOUSEBUTTONDOWN;
+        int32_t x = 0;
+        int32_t y = 0;
+        if (!PointToDevice(event.button.x, event.button.y, !down, &x, &y)) {
+            break;
+        }
+        desktop.penDown = down;
         Hand(down ? WM_LBUTTONDOWN : WM_LBUTTONUP, 0,
              static_cast<intptr_t>(static_cast<uint32_t>(x) | static_cast<uint32_t>(y) << 16));
         break;

@@ -69,6 +69,21 @@ constexpr bool DrawableToDevice(const PictureRect& picture, int32_t px, int32_t 
     return true;
 }
 
+// The device pixel nearest to drawable point (px, py), on the bars or beyond the window too: a
+// pen that went down on the picture must come up on it, as a stylus lifts from the screen it
+// touched. False only when there is no picture.
+constexpr bool DrawableToNearestDevice(const PictureRect& picture, int32_t px, int32_t py,
+                                       int32_t* deviceX, int32_t* deviceY) {
+    if (picture.width <= 0 || picture.height <= 0) {
+        return false;
+    }
+    int32_t rx = px - picture.x;
+    int32_t ry = py - picture.y;
+    rx = rx < 0 ? 0 : (rx >= picture.width ? picture.width - 1 : rx);
+    ry = ry < 0 ? 0 : (ry >= picture.height ? picture.height - 1 : ry);
+    return DrawableToDevice(picture, picture.x + rx, picture.y + ry, deviceX, deviceY);
+}
+
 // Window coordinates to drawable ones: they differ on high-density screens, where the drawable
 // has more pixels than the window has points.
 constexpr int32_t WindowToDrawable(int32_t value, int32_t windowSize, int32_t drawableSize) {

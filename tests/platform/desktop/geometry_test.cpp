@@ -77,6 +77,31 @@ TEST(DesktopGeometryTest, PointsMapToTheDevicePixelUnderThemAndBarsToNothing) {
     EXPECT_EQ(y, 318);
 }
 
+TEST(DesktopGeometryTest, AReleaseOffThePictureLandsOnTheNearestDevicePixel) {
+    const PictureRect picture{260, 30, 480, 640};
+    struct Case {
+        int32_t px, py;
+        int32_t x, y;
+    };
+    const Case cases[] = {
+        {500, 270, 120, 120},  // on the picture: the pixel under it
+        {740, 300, 239, 135},  // right bar
+        {100, 669, 0, 319},    // left bar, bottom row
+        {500, -40, 120, 0},    // above the window
+        {5000, 5000, 239, 319} // far beyond the corner
+    };
+    for (const Case& c : cases) {
+        int32_t x = -1;
+        int32_t y = -1;
+        ASSERT_TRUE(DrawableToNearestDevice(picture, c.px, c.py, &x, &y)) << c.px << "," << c.py;
+        EXPECT_EQ(x, c.x) << c.px << "," << c.py;
+        EXPECT_EQ(y, c.y) << c.px << "," << c.py;
+    }
+    int32_t x = -1;
+    int32_t y = -1;
+    EXPECT_FALSE(DrawableToNearestDevice(PictureRect{0, 0, 0, 0}, 10, 10, &x, &y));
+}
+
 TEST(DesktopGeometryTest, WindowPointsBecomeDrawablePixelsOnDenseScreens) {
     EXPECT_EQ(WindowToDrawable(100, 500, 1000), 200); // two drawable pixels a point
     EXPECT_EQ(WindowToDrawable(100, 500, 500), 100);

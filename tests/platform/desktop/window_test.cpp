@@ -157,6 +157,11 @@ TEST_F(RealWindowTest, ResizedWindowKeepsTheAspectWithBarsAndThePenFollows) {
     ASSERT_TRUE(XTestClick(&x, window, 260 + 2 * 100, 30 + 2 * 50));
     EXPECT_EQ(NextLine(&first), "down 100 50");
     EXPECT_EQ(NextLine(&first), "up 100 50");
+    // A press on the picture let go on the bar still lifts, at the nearest device pixel.
+    ASSERT_TRUE(XTestButton(&x, window, 260 + 2 * 10, 30 + 2 * 40, true));
+    ASSERT_TRUE(XTestButton(&x, window, 100, 30 + 2 * 40, false));
+    EXPECT_EQ(NextLine(&first), "down 10 40");
+    EXPECT_EQ(NextLine(&first), "up 0 40");
 }
 
 TEST_F(RealWindowTest, KeysArriveAsVirtualKeysThatTheAcceleratorsKnow) {
