@@ -125,13 +125,47 @@ TEST_F(ControlsTest, ExitAnsweredYesEndsTheProgramAtThePenUp) {
     PenDown(60, 200);
     EXPECT_FALSE(HeadlessQuitPosted());
     EXPECT_TRUE(uiState.answerYes);
-    PenUp(60, 200);
+
+    // The pen-up is handed over by hand, so that what it posts can be read off the queue.
+    HeadlessPenUp(60, 200);
+    Message message{};
+    ASSERT_EQ(GetMessage(&message, nullptr, 0, 0), 1);
+    ASSERT_EQ(message.message, WM_LBUTTONUP);
+    DispatchMessage(&message);
     EXPECT_TRUE(appState.expectFocusLoss); // the program closes its own window
+    ASSERT_EQ(GetMessage(&message, nullptr, 0, 0), 1);
+    EXPECT_EQ(message.window, HeadlessMainWindow());
+    EXPECT_EQ(message.message, WM_CLOSE);
+    EXPECT_EQ(message.wParam, 0u);
+    EXPECT_EQ(message.lParam, 0);
+    DispatchMessage(&message);
+    HeadlessPump();
     EXPECT_TRUE(HeadlessQuitPosted());
     EXPECT_EQ(HeadlessQuitCode(), 0);
     EXPECT_EQ(appState.surface, nullptr);
     EXPECT_FALSE(uiState.answerYes);
     EXPECT_FALSE(HeadlessDisplayOpen());
+}
+
+TEST_F(ControlsTest, AnExitAnswerWaitingBehindTheStopQuestionIsActedOnFirst) {
+    // The exit question is answered, but its pen-up is lost; Start/Stop then asks to stop, and
+    // that question is answered "Yes". At that pen-up the exit goes first and takes the answer.
+    StartGame();
+    const auto cells = BoardCells();
+    TapIn(CLOSE_BUTTON);
+    PenDown(60, 200);
+    ASSERT_TRUE(uiState.pendingExit);
+    TapIn(START_STOP_BUTTON);
+    ASSERT_TRUE(uiState.panelOpen);
+    ASSERT_TRUE(uiState.pendingStop);
+    TapIn(YES_BUTTON);
+
+    EXPECT_TRUE(HeadlessQuitPosted());
+    EXPECT_EQ(HeadlessQuitCode(), 0);
+    EXPECT_FALSE(uiState.pendingExit || uiState.pendingStop || uiState.answerYes);
+    EXPECT_TRUE(gameState.running); // the stop found its answer taken
+    EXPECT_EQ(gameState.level, 1);
+    EXPECT_EQ(BoardCells(), cells);
 }
 
 TEST_F(ControlsTest, TheExitQuestionEndsAProgramWithNoGameToo) {
@@ -288,7 +322,9 @@ TEST_F(ControlsTest, MinimiseHidesTheGameAndASecondStartBringsItBack) {
     const GameState game = gameState;
     const Frame before = Screen();
     const size_t closes = CountCalls(CALL_CLOSE_DISPLAY);
+    const uint32_t presents = HeadlessPresentCount();
     TapIn(MINIMIZE_BUTTON);
+    EXPECT_EQ(HeadlessPresentCount(), presents); // the up image waits for the return
 
     EXPECT_FALSE(HeadlessDisplayOpen());
     EXPECT_FALSE(HeadlessWindowVisible(HeadlessMainWindow()));
@@ -302,6 +338,10 @@ TEST_F(ControlsTest, MinimiseHidesTheGameAndASecondStartBringsItBack) {
     EXPECT_EQ(hide->window, HeadlessMainWindow());
     EXPECT_EQ(hide->insertAfter, 1u);
     EXPECT_EQ(hide->flags, 0x81u);
+    EXPECT_EQ(hide->x, 0);
+    EXPECT_EQ(hide->y, 0);
+    EXPECT_EQ(hide->width, 0);
+    EXPECT_EQ(hide->height, 0);
 
     StartAgain();
     EXPECT_TRUE(HeadlessDisplayOpen());
