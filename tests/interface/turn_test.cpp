@@ -296,6 +296,84 @@ const std::vector<std::string> FOUR_IN_A_ROW = {
     "............", "............", "............", "............", "............", "............",
 };
 
+TEST_F(TurnTest, BankedPointsCountOnLaterLevelsAndGoWithTheGame) {
+    // Two levels won, then the game ends by a lost line or by a stop; the next game banks
+    // nothing from it.
+    const std::vector<std::string> column = {
+        "o...........", "o...........", "............", "o...........",
+        "............", "............", "............", "............",
+        "............", "............", "............", "............",
+    };
+    enum Ending { LOST, STOPPED };
+    for (Ending ending : {LOST, STOPPED}) {
+        SCOPED_TRACE(ending == LOST ? "lost" : "stopped");
+        StartWithBoard(column);
+        EXPECT_EQ(HeadlessRandomDraws(), 144u);
+        board[1 * BOARD_SIZE + 3] = CELL_BLOCK;
+        TapIn(CellRect(0, 2)); // joins five
+        ASSERT_TRUE(uiState.pendingNextLevel);
+        EXPECT_EQ(gameState.bankedScore, 5);
+        TapIn(NEW_LEVEL_OK);
+        ASSERT_EQ(gameState.level, 2);
+        EXPECT_EQ(HeadlessRandomDraws(), 144u + 146u); // dealt once, with one obstacle
+
+        SetBoard(column);
+        TapIn(CellRect(0, 2)); // joins four
+        ASSERT_TRUE(uiState.pendingNextLevel);
+        EXPECT_EQ(gameState.shownScore, 9);
+        EXPECT_EQ(gameState.bankedScore, 9);
+        EXPECT_TRUE(ScoreCounterOn(Screen()) == CounterPixels(9));
+        TapIn(NEW_LEVEL_OK);
+        ASSERT_EQ(gameState.level, 3);
+        EXPECT_EQ(gameState.shownScore, 9 + LargestGroupOf(BoardCells()));
+
+        if (ending == LOST) {
+            SetBoard(FOUR_IN_A_ROW);
+            const int32_t shown = gameState.shownScore;
+            TapIn(CellRect(4, 5));
+            TapIn(LOST_OK);
+            EXPECT_EQ(gameState.level, 3);
+            EXPECT_EQ(gameState.bankedScore, 9);
+            EXPECT_EQ(gameState.shownScore, shown);
+        } else {
+            TapIn(START_STOP_BUTTON);
+            TapIn(YES_BUTTON);
+            EXPECT_EQ(gameState.level, 0);
+            EXPECT_EQ(gameState.bankedScore, 0);
+            EXPECT_EQ(gameState.shownScore, 0);
+        }
+        ASSERT_FALSE(gameState.running);
+
+        TapIn(START_STOP_BUTTON);
+        ASSERT_TRUE(gameState.running);
+        EXPECT_EQ(gameState.level, 1);
+        EXPECT_EQ(gameState.bankedScore, 0);
+        EXPECT_EQ(gameState.shownScore, LargestGroupOf(BoardCells()));
+        EndProgram();
+    }
+}
+
+TEST_F(TurnTest, WithoutAnimationsAPlacedBlockIsLaidOnAtOnce) {
+    StartWithBoard(TWO_BLOCKS, true);
+    ANIMATIONS_ENABLED = 0;
+    const Frame before = Screen();
+    HeadlessClearFrames();
+    const uint32_t slept = HeadlessSleepTotal();
+    TapIn(CellRect(2, 9));
+    ANIMATIONS_ENABLED = 1;
+
+    // The counter, then the block over what the cell showed; no strip and no pause.
+    EXPECT_EQ(HeadlessSleepTotal(), slept);
+    const auto& frames = HeadlessFrames();
+    ASSERT_EQ(frames.size(), 2u);
+    Frame expected = before;
+    PasteRegion(expected, SCORE_COUNTER, CounterPixels(1));
+    ExpectFrame(frames[0], expected, "counter");
+    DrawImage(expected, PlainImage(137), 2 * 20 + 1, 9 * 20 + 1, true);
+    ExpectFrame(frames[1], expected, "block");
+    EXPECT_EQ(Cell(2, 9), CELL_BLOCK);
+}
+
 TEST_F(TurnTest, CompletingALineLosesTheGameAndLeavesTheLastPosition) {
     StartWithBoard(FOUR_IN_A_ROW, true);
     TapIn(CellRect(10, 10)); // an ordinary turn first, so that there is a score to keep
