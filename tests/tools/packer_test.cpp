@@ -132,11 +132,13 @@ INSTANTIATE_TEST_SUITE_P(Packer, Optimal,
                              return info.param.name;
                          });
 
-// One colour: the header and one literal byte, then copies of the longest length.
+// One colour: the header and one literal byte, then copies of the longest length. Five of them
+// exactly, so that copies even one byte shorter would need a sixth.
 TEST(Packer, OneColourTakesLongestCopies) {
-    const std::vector<uint8_t> plain = AsImage(std::vector<uint8_t>(5000, 0x77));
+    const std::vector<uint8_t> plain =
+        AsImage(std::vector<uint8_t>(1 + 5 * MATCH_MAX_LENGTH, 0x77));
     const std::vector<uint8_t> packed = PackChecked(plain);
-    EXPECT_EQ(PackedCost(packed), 8 + 1 + 7 * ((5000 - 1 + 1022) / 1023));
+    EXPECT_EQ(PackedCost(packed), 8 + 1 + 7 * 5);
 }
 
 struct ImageCase {
