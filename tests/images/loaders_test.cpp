@@ -46,6 +46,9 @@ const std::vector<uint8_t> PACKED_DAMAGED =
     BuildStream(BuildPlain(4, 5, {0, 1, 2, 3}), 88, {{12, 76, 13}});
 // Stops short of N for want of literals.
 const std::vector<uint8_t> PACKED_SHORT = BuildStream(BuildPlain(4, 5, {0, 1, 2, 3}), 88, {});
+// Every pixel its header asks for is written, but the stream stops short of its N.
+const std::vector<uint8_t> PACKED_STOPS_AFTER_PIXELS =
+    BuildStream(BuildPlain(4, 5, {0, 1, 2, 3}), 100, {{12, 76, 4}});
 // Unpacks completely, but its header asks for more pixels than the output holds.
 const std::vector<uint8_t> PACKED_OVERSIZED =
     BuildStream(BuildPlain(100, 100, {0, 1, 2, 3}), 88, {{12, 76, 4}});
@@ -64,6 +67,8 @@ const ResourceEntry ENTRIES[] = {
     {RESOURCE_IMAGE, 22, PACKED_DAMAGED.data(), static_cast<uint32_t>(PACKED_DAMAGED.size())},
     {RESOURCE_IMAGE, 23, PACKED_SHORT.data(), static_cast<uint32_t>(PACKED_SHORT.size())},
     {RESOURCE_IMAGE, 24, PACKED_OVERSIZED.data(), static_cast<uint32_t>(PACKED_OVERSIZED.size())},
+    {RESOURCE_IMAGE, 25, PACKED_STOPS_AFTER_PIXELS.data(),
+     static_cast<uint32_t>(PACKED_STOPS_AFTER_PIXELS.size())},
     // Not an image: the loaders must not find it under its id.
     {RESOURCE_STRING, 30, STRING_DATA, 1},
 };
@@ -103,20 +108,16 @@ TEST_P(DrawsNothing, GivesAnEmptySprite) {
     EXPECT_NE(sprite.pixels, nullptr);
 }
 
-INSTANTIATE_TEST_SUITE_P(Loaders, DrawsNothing,
-                         testing::Values(EmptyCase{"PlainMissing", 99, false},
-                                         EmptyCase{"PlainNotAnImage", 30, false},
-                                         EmptyCase{"PlainPixelsBeyondResource", 12, false},
-                                         EmptyCase{"PlainNegativeSize", 13, false},
-                                         EmptyCase{"PlainShorterThanHeader", 14, false},
-                                         EmptyCase{"PlainSizeOverflows", 15, false},
-                                         EmptyCase{"PackedMissing", 99, true},
-                                         EmptyCase{"PackedCopyBeforeStart", 22, true},
-                                         EmptyCase{"PackedShortOfLiterals", 23, true},
-                                         EmptyCase{"PackedHeaderBeyondOutput", 24, true}),
-                         [](const testing::TestParamInfo<EmptyCase>& info) {
-                             return info.param.name;
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Loaders, DrawsNothing,
+    testing::Values(
+        EmptyCase{"PlainMissing", 99, false}, EmptyCase{"PlainNotAnImage", 30, false},
+        EmptyCase{"PlainPixelsBeyondResource", 12, false},
+        EmptyCase{"PlainNegativeSize", 13, false}, EmptyCase{"PlainShorterThanHeader", 14, false},
+        EmptyCase{"PlainSizeOverflows", 15, false}, EmptyCase{"PackedMissing", 99, true},
+        EmptyCase{"PackedCopyBeforeStart", 22, true}, EmptyCase{"PackedShortOfLiterals", 23, true},
+        EmptyCase{"PackedHeaderBeyondOutput", 24, true}, EmptyCase{"PackedShortOfN", 25, true}),
+    [](const testing::TestParamInfo<EmptyCase>& info) { return info.param.name; });
 
 TEST(LoadPackedSprite, UnpacksIntoTheSharedBuffer) {
     Sprite sprite{};
