@@ -21,7 +21,8 @@ constexpr Rect QUESTION_NO = {142, 191, 211, 215};
 constexpr Rect CLOSE_MARK = {180, 220, 230, 240};
 
 struct Button {
-    Rect hit; // exactly the area of the button's image, placed at its top-left corner
+    Rect hit; // exactly the area of the button's image
+    ScreenPlace place;
     uint16_t downImage;
     uint16_t upImage;
     bool UiState::*pressed;
@@ -31,17 +32,18 @@ struct Button {
 };
 
 constexpr Button BUTTONS[BUTTON_COUNT] = {
-    {START_STOP_HIT, 143, 141, &UiState::startStopDown, true, QUESTION_YES, QUESTION_NO},
-    {CLOSE_HIT, 155, 154, &UiState::exitDown, true, QUESTION_YES, QUESTION_NO},
-    {HELP_HIT, 145, 144, &UiState::helpDown, true, CLOSE_MARK, CLOSE_MARK},
-    {ABOUT_HIT, 148, 146, &UiState::aboutDown, true, CLOSE_MARK, CLOSE_MARK},
-    {MINIMIZE_HIT, 153, 152, &UiState::minimizeDown, false, {}, {}},
+    {START_STOP_HIT, START_STOP_PLACE, 143, 141, &UiState::startStopDown, true, QUESTION_YES,
+     QUESTION_NO},
+    {CLOSE_HIT, CLOSE_PLACE, 155, 154, &UiState::exitDown, true, QUESTION_YES, QUESTION_NO},
+    {HELP_HIT, HELP_PLACE, 145, 144, &UiState::helpDown, true, CLOSE_MARK, CLOSE_MARK},
+    {ABOUT_HIT, ABOUT_PLACE, 148, 146, &UiState::aboutDown, true, CLOSE_MARK, CLOSE_MARK},
+    {MINIMIZE_HIT, MINIMIZE_PLACE, 153, 152, &UiState::minimizeDown, false, {}, {}},
 };
 
 void DrawButtonImage(const Button& button, uint16_t id) {
     Sprite sprite{};
     LoadSprite(appState.instance, id, &sprite);
-    DrawSprite(appState.surface, button.hit.left, button.hit.top, sprite.pixels, sprite.width,
+    DrawSprite(appState.surface, button.place.x, button.place.y, sprite.pixels, sprite.width,
                sprite.height);
 }
 
