@@ -182,6 +182,27 @@ TEST(Decoder, FillsTheBufferToItsLastByte) {
     EXPECT_EQ(std::count(decoded.output.begin(), decoded.output.end(), 9), n);
 }
 
+// Every distance up to 16 with every length up to the longest, the copy ending the output: the
+// bytes of one byte a step, and not one written past N.
+TEST(Decoder, OverlappingCopiesOfEveryLengthAndShortDistance) {
+    std::vector<uint8_t> expected(UNPACK_BUFFER_SIZE);
+    for (uint32_t distance = 1; distance <= 16; ++distance) {
+        for (uint32_t length = 1; length <= MATCH_MAX_LENGTH; ++length) {
+            const uint32_t n = distance + length;
+            const std::vector<uint8_t> stream =
+                BuildStream(Count(1, distance), n, {{distance, length, distance}});
+            const uint32_t size = static_cast<uint32_t>(stream.size());
+            std::vector<uint8_t> output(n + 1, UNTOUCHED);
+            ASSERT_EQ(UnpackImage(stream.data(), size, output.data()), n)
+                << "distance " << distance << " length " << length;
+            ASSERT_EQ(ReferenceUnpack(stream.data(), size, expected.data()), n);
+            ASSERT_TRUE(std::equal(output.begin(), output.begin() + n, expected.begin()))
+                << "distance " << distance << " length " << length;
+            ASSERT_EQ(output[n], UNTOUCHED) << "distance " << distance << " length " << length;
+        }
+    }
+}
+
 // The decoder keeps nothing from one call to the next: a damaged stream does not change how the
 // next one decodes.
 TEST(Decoder, NoStateCarriesOver) {
