@@ -427,6 +427,43 @@ TEST_F(TurnTest, CompletingALineLosesTheGameAndLeavesTheLastPosition) {
     EXPECT_EQ(gameState.shownScore, LargestGroupOf(BoardCells()));
 }
 
+TEST_F(TurnTest, TheLostAndNewLevelPanelsAnswerOnlyOnTheirOk) {
+    const std::vector<std::string> fiveToJoin = {
+        "o...........", "o...........", "............", "oo..........",
+        "............", "............", "............", "............",
+        "............", "............", "............", "............",
+    };
+    const struct {
+        const char* what;
+        const std::vector<std::string>& rows;
+        int32_t col, row;
+        Rect ok;
+    } cases[] = {
+        {"lost", FOUR_IN_A_ROW, 4, 5, LOST_OK},
+        {"new level", fiveToJoin, 0, 2, NEW_LEVEL_OK},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        StartWithBoard(c.rows);
+        TapIn(CellRect(c.col, c.row));
+        ASSERT_TRUE(uiState.panelOpen);
+        const Frame screen = Screen();
+        const int32_t midX = (c.ok.left + c.ok.right) / 2;
+        const int32_t midY = (c.ok.top + c.ok.bottom) / 2;
+        const std::pair<int32_t, int32_t> misses[] = {
+            {c.ok.left - 1, midY}, {c.ok.right, midY}, {midX, c.ok.top - 1}, {midX, c.ok.bottom}};
+        for (const auto& [x, y] : misses) {
+            SCOPED_TRACE(::testing::Message() << "tap at (" << x << ", " << y << ")");
+            Tap(x, y);
+            EXPECT_TRUE(uiState.panelOpen);
+            EXPECT_TRUE(Screen() == screen);
+        }
+        Tap(c.ok.left, c.ok.top);
+        EXPECT_FALSE(uiState.panelOpen);
+        EndProgram();
+    }
+}
+
 TEST_F(TurnTest, ALostTurnNeverOpensTheNewLevelPanel) {
     const std::vector<std::string> boards[] = {
         FOUR_IN_A_ROW, // nothing is left after the line
