@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <png.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -51,9 +52,12 @@ constexpr Rgba RED{255, 0, 0, 255}, GREEN{0, 255, 0, 255}, BLUE{0, 0, 255, 255},
 // transparent pixel), a string, an icon group and an accelerator.
 struct ResourceTree {
     void Create() {
-        root = fs::temp_directory_path() /
-               ("rescomp-test-" + std::to_string(getpid()) + "-" +
-                testing::UnitTest::GetInstance()->current_test_info()->name());
+        // A parameterised test's name holds a '/', which would leave its first part behind as
+        // an empty folder.
+        std::string name = testing::UnitTest::GetInstance()->current_test_info()->name();
+        std::replace(name.begin(), name.end(), '/', '-');
+        root =
+            fs::temp_directory_path() / ("rescomp-test-" + std::to_string(getpid()) + "-" + name);
         fs::remove_all(root);
         fs::create_directories(root / "resources" / "images");
         fs::create_directories(root / "resources" / "icon");
