@@ -1,10 +1,10 @@
 // pack.cpp: the packer. For every output offset it finds the longest earlier match (suffix array
 // with longest-common-prefix ranges), then chooses literals or copies by dynamic programming.
 //
-// Why the longest match is enough: the cheapest packing of the bytes from offset i onward can
-// never cost more than that from i + 1 onward (drop the first literal, or shorten the first copy
-// by one byte at the same distance), so among the copies possible at i the longest one leads to
-// the cheapest rest.
+// Why the longest match is enough: the cheapest packing of the bytes from offset i + 1 onward
+// never costs more than that from i onward (take the one from i, then drop its first literal or
+// shorten its first copy by one byte at the same distance), so among the copies possible at i the
+// longest one leads to the cheapest rest.
 #include "tools/packer/pack.h"
 
 #include <algorithm>
