@@ -13,11 +13,13 @@ ASAN_BUILD ?= build-asan
 FUZZ_BUILD ?= build-fuzz
 BENCH_BUILD ?= build-bench
 JOBS       ?= $(shell nproc)
-FUZZ_SECONDS ?= 60
+# make fuzz runs long; make test runs the same fuzzer for a bounded minute.
+FUZZ_SECONDS ?= 600
+TEST_FUZZ_SECONDS ?= 60
 
 CONFIGURE = cmake -S . -G Ninja -Wno-dev
 
-.PHONY: play test bench fuzz art art-sheet package build clean
+.PHONY: play test bench fuzz art art-sheet screenshots package build clean
 
 build:
 	@scripts/ensure-packages.sh $(BUILD_PACKAGES)
@@ -36,7 +38,7 @@ test:
 	@$(CONFIGURE) -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DTOVRIN_SANITIZE=ON >/dev/null
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 	ctest --test-dir $(ASAN_BUILD) --output-on-failure -j $(JOBS)
-	@$(MAKE) --no-print-directory fuzz FUZZ_SECONDS=$(FUZZ_SECONDS)
+	@$(MAKE) --no-print-directory fuzz FUZZ_SECONDS=$(TEST_FUZZ_SECONDS)
 
 fuzz:
 	@scripts/ensure-packages.sh clang libclang-rt-14-dev $(BUILD_PACKAGES)
@@ -66,7 +68,6 @@ package: build
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) $(BENCH_BUILD)
 
-.PHONY: screenshots
 screenshots: build
 	@mkdir -p docs/screenshots
 	$(BUILD)/tools/screenshots/screenshots docs/screenshots
