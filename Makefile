@@ -27,8 +27,7 @@ build:
 	@cmake --build $(BUILD) -j $(JOBS)
 
 play: build
-	@if [ -x $(BUILD)/shell/tovrin ]; then $(BUILD)/shell/tovrin; \
-	 else echo "The game is not assembled yet: only its parts build so far."; fi
+	@$(BUILD)/shell/tovrin
 
 test:
 	@scripts/ensure-packages.sh $(TEST_PACKAGES)
@@ -39,6 +38,9 @@ test:
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 	ctest --test-dir $(ASAN_BUILD) --output-on-failure -j $(JOBS)
 	@$(MAKE) --no-print-directory fuzz FUZZ_SECONDS=$(TEST_FUZZ_SECONDS)
+	@normal=$$(ctest --test-dir $(BUILD) -N | sed -n 's/^Total Tests: //p'); \
+	 sanitized=$$(ctest --test-dir $(ASAN_BUILD) -N | sed -n 's/^Total Tests: //p'); \
+	 echo "tests: $$((normal + sanitized + 1)) passed, 0 failed"
 
 fuzz:
 	@scripts/ensure-packages.sh clang libclang-rt-14-dev $(BUILD_PACKAGES)
