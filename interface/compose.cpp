@@ -9,25 +9,6 @@
 
 namespace {
 
-// The pictures the first screen is made of, and the board's own sprites.
-constexpr uint16_t IMAGE_TILE = 136;
-constexpr uint16_t IMAGE_BLOCK = 137;
-constexpr uint16_t IMAGE_CONTROL_PANEL = 138; // packed
-constexpr uint16_t IMAGE_START_STOP_UP = 141;
-constexpr uint16_t IMAGE_HELP_UP = 144;
-constexpr uint16_t IMAGE_ABOUT_UP = 146;
-constexpr uint16_t IMAGE_LEVEL_LABEL = 149;
-constexpr uint16_t IMAGE_SCORE_LABEL = 150;
-constexpr uint16_t IMAGE_COUNTER_BOX = 151;
-constexpr uint16_t IMAGE_MINIMIZE_UP = 152;
-constexpr uint16_t IMAGE_CLOSE_UP = 154;
-constexpr uint16_t IMAGE_TITLE_LABEL = 162;
-constexpr uint16_t IMAGE_STARTUP_PICTURE = 167; // packed
-constexpr uint16_t IMAGE_APPEAR_STRIP = 168;
-constexpr uint16_t IMAGE_REMOVAL_STRIP = 169;
-constexpr uint16_t IMAGE_DIGITS = 170;
-constexpr uint16_t IMAGE_OBSTACLE = 171;
-
 void DrawImage(const Sprite& sprite, ScreenPlace place) {
     DrawSprite(appState.surface, place.x, place.y, sprite.pixels, sprite.width, sprite.height);
 }

@@ -10,10 +10,6 @@ UiState uiState;
 
 namespace {
 
-constexpr uint16_t IMAGE_RULES_PANEL = 156;
-constexpr uint16_t IMAGE_ABOUT_PANEL = 157;
-constexpr uint16_t IMAGE_EXIT_PANEL = 160;
-
 // The two buttons that ask a question share their "Yes" and "No" places.
 constexpr Rect QUESTION_YES = {34, 191, 103, 215};
 constexpr Rect QUESTION_NO = {142, 191, 211, 215};
@@ -32,12 +28,22 @@ struct Button {
 };
 
 constexpr Button BUTTONS[BUTTON_COUNT] = {
-    {START_STOP_HIT, START_STOP_PLACE, 143, 141, &UiState::startStopDown, true, QUESTION_YES,
-     QUESTION_NO},
-    {CLOSE_HIT, CLOSE_PLACE, 155, 154, &UiState::exitDown, true, QUESTION_YES, QUESTION_NO},
-    {HELP_HIT, HELP_PLACE, 145, 144, &UiState::helpDown, true, CLOSE_MARK, CLOSE_MARK},
-    {ABOUT_HIT, ABOUT_PLACE, 148, 146, &UiState::aboutDown, true, CLOSE_MARK, CLOSE_MARK},
-    {MINIMIZE_HIT, MINIMIZE_PLACE, 153, 152, &UiState::minimizeDown, false, {}, {}},
+    {START_STOP_HIT, START_STOP_PLACE, IMAGE_START_STOP_DOWN, IMAGE_START_STOP_UP,
+     &UiState::startStopDown, true, QUESTION_YES, QUESTION_NO},
+    {CLOSE_HIT, CLOSE_PLACE, IMAGE_CLOSE_DOWN, IMAGE_CLOSE_UP, &UiState::exitDown, true,
+     QUESTION_YES, QUESTION_NO},
+    {HELP_HIT, HELP_PLACE, IMAGE_HELP_DOWN, IMAGE_HELP_UP, &UiState::helpDown, true, CLOSE_MARK,
+     CLOSE_MARK},
+    {ABOUT_HIT, ABOUT_PLACE, IMAGE_ABOUT_DOWN, IMAGE_ABOUT_UP, &UiState::aboutDown, true,
+     CLOSE_MARK, CLOSE_MARK},
+    {MINIMIZE_HIT,
+     MINIMIZE_PLACE,
+     IMAGE_MINIMIZE_DOWN,
+     IMAGE_MINIMIZE_UP,
+     &UiState::minimizeDown,
+     false,
+     {},
+     {}},
 };
 
 void DrawButtonImage(const Button& button, uint16_t id) {

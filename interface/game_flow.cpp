@@ -14,17 +14,8 @@ GameState gameState;
 
 namespace {
 
-constexpr uint16_t IMAGE_TILE = 136;
-constexpr uint16_t IMAGE_LOST_PANEL = 158;
-constexpr uint16_t IMAGE_NEW_LEVEL_PANEL = 159;
-constexpr uint16_t IMAGE_STOP_PANEL = 161;
-constexpr uint16_t IMAGE_IDLE_PICTURE = 172;
-
 constexpr Rect LOST_OK = {79, 200, 146, 225};
 constexpr Rect NEW_LEVEL_OK = {83, 194, 149, 215};
-
-constexpr int32_t GLYPH_WIDTH = 14;
-constexpr int32_t GLYPH_HEIGHT = 24;
 
 // Each counter presents the frame.
 void DrawLevelCounter() {

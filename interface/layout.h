@@ -7,6 +7,41 @@
 #include "images/images.h"
 #include "platform/platform.h"
 
+// The game's pictures, by resource id. Packed ones are unpacked right before their one use.
+constexpr uint16_t IMAGE_TILE = 136;
+constexpr uint16_t IMAGE_BLOCK = 137;
+constexpr uint16_t IMAGE_CONTROL_PANEL = 138; // packed
+constexpr uint16_t IMAGE_START_STOP_UP = 141;
+constexpr uint16_t IMAGE_START_STOP_DOWN = 143;
+constexpr uint16_t IMAGE_HELP_UP = 144;
+constexpr uint16_t IMAGE_HELP_DOWN = 145;
+constexpr uint16_t IMAGE_ABOUT_UP = 146;
+constexpr uint16_t IMAGE_ABOUT_DOWN = 148;
+constexpr uint16_t IMAGE_LEVEL_LABEL = 149;
+constexpr uint16_t IMAGE_SCORE_LABEL = 150;
+constexpr uint16_t IMAGE_COUNTER_BOX = 151;
+constexpr uint16_t IMAGE_MINIMIZE_UP = 152;
+constexpr uint16_t IMAGE_MINIMIZE_DOWN = 153;
+constexpr uint16_t IMAGE_CLOSE_UP = 154;
+constexpr uint16_t IMAGE_CLOSE_DOWN = 155;
+constexpr uint16_t IMAGE_RULES_PANEL = 156;     // packed
+constexpr uint16_t IMAGE_ABOUT_PANEL = 157;     // packed
+constexpr uint16_t IMAGE_LOST_PANEL = 158;      // packed
+constexpr uint16_t IMAGE_NEW_LEVEL_PANEL = 159; // packed
+constexpr uint16_t IMAGE_EXIT_PANEL = 160;      // packed
+constexpr uint16_t IMAGE_STOP_PANEL = 161;      // packed
+constexpr uint16_t IMAGE_TITLE_LABEL = 162;
+constexpr uint16_t IMAGE_STARTUP_PICTURE = 167; // packed
+constexpr uint16_t IMAGE_APPEAR_STRIP = 168;
+constexpr uint16_t IMAGE_REMOVAL_STRIP = 169;
+constexpr uint16_t IMAGE_DIGITS = 170;
+constexpr uint16_t IMAGE_OBSTACLE = 171;
+constexpr uint16_t IMAGE_IDLE_PICTURE = 172; // packed
+
+// The counters' digit glyphs.
+constexpr int32_t GLYPH_WIDTH = 14;
+constexpr int32_t GLYPH_HEIGHT = 24;
+
 // Top-left corners of the pictures.
 struct ScreenPlace {
     int32_t x;
