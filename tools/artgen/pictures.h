@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "tools/artgen/canvas.h"
+#include "tools/artgen/catalogue.h"
 
 struct Picture {
     std::string name;  // path under the resources folder, e.g. "images/136.png"
@@ -12,5 +13,7 @@ struct Picture {
     RgbImage image;
 };
 
-// Needs the fonts open (OpenFonts).
-std::vector<Picture> DrawPictures();
+// Every image of the catalogue at its listed size, in its order, then its icons. Needs the fonts
+// open (OpenFonts). Empty, with the faults on stderr, when the catalogue lists an image that is
+// never drawn or at another size, or misses one that is.
+std::vector<Picture> DrawPictures(const Catalogue& catalogue);
