@@ -10,6 +10,7 @@
 #include "interface/layout.h"
 #include "rules/rules.h"
 #include "tools/artgen/catalogue.h"
+#include "tools/artgen/icons.h"
 #include "tools/artgen/palette.h"
 #include "tools/artgen/pictures.h"
 #include "tools/artgen/text.h"
@@ -19,9 +20,11 @@ namespace {
 constexpr const char* DEFAULT_FONTS = "/usr/share/fonts/truetype/dejavu";
 
 int Usage() {
-    std::fprintf(stderr, "usage: artgen [--fonts DIR] [--sheet OUT.png] RESOURCES_DIR\n"
-                         "  writes RESOURCES_DIR/images/<id>.png and RESOURCES_DIR/icon/*.png,\n"
-                         "  or with --sheet only the sheet of every picture at twice its size\n");
+    std::fprintf(stderr,
+                 "usage: artgen [--fonts DIR] [--sheet OUT.png] RESOURCES_DIR\n"
+                 "  writes RESOURCES_DIR/images/<id>.png, RESOURCES_DIR/icon/*.png and the\n"
+                 "  desktop icons RESOURCES_DIR/linux/icons/tovrin-<size>.png and tovrin.svg,\n"
+                 "  or with --sheet only the sheet of every picture at twice its size\n");
     return 2;
 }
 
@@ -209,6 +212,9 @@ int main(int argc, char** argv) {
             lost[2 * 12 + col] = '*';
         }
         std::vector<Picture> shown = pictures;
+        for (Picture& icon : DesktopIconSheet(DrawDesktopIcons())) {
+            shown.push_back(std::move(icon));
+        }
         shown.push_back(
             {"", "start-up", MockScreen(pictures, nullptr, 0, 0, {IMAGE_STARTUP_PICTURE, 0})});
         shown.push_back({"", "game", MockScreen(pictures, board, 3, 127, {0, 0})});
@@ -230,6 +236,9 @@ int main(int argc, char** argv) {
                 std::fprintf(stderr, "artgen: cannot write %s\n", path.c_str());
                 status = 1;
             }
+        }
+        if (!WriteDesktopIcons(resources, DrawDesktopIcons())) {
+            status = 1;
         }
     }
     CloseFonts();

@@ -37,38 +37,35 @@ constexpr Box NEW_LEVEL_OK{83, 194, 149, 215};
 constexpr Box CONFIRM_YES{34, 191, 103, 215};
 constexpr Box CONFIRM_NO{142, 191, 211, 215};
 
-struct BallColours {
-    Colour dark;
-    Colour base;
-    Colour light;
-};
-constexpr BallColours ORANGE_BALL{ORANGE_DARK, ORANGE, ORANGE_LIGHT};
-constexpr BallColours BLUE_BALL{BLUE_DARK, BLUE, BLUE_LIGHT};
+} // namespace
 
-// A lit ball; `squash` narrows it to show it turning, `spin` slides its highlight with the turn.
+Colour BallShade(const BallColours& colours, double nx, double ny, double spin) {
+    double d = std::min(1.0, nx * nx + ny * ny);
+    double nz = std::sqrt(1.0 - d);
+    double lambert = std::clamp(nx * -0.42 + ny * -0.52 + nz * 0.74, 0.0, 1.0);
+    Colour c = Mix(colours.dark, colours.base, std::min(1.0, 0.2 + 0.95 * lambert));
+    double hd = std::hypot(nx - (-0.36 + spin), ny + 0.42);
+    double spot = std::clamp(1.0 - hd / 0.5, 0.0, 1.0);
+    c = Mix(c, colours.light, spot * spot * 0.95);
+    double rim = std::clamp((std::sqrt(d) - 0.8) / 0.2, 0.0, 1.0);
+    return Mix(c, colours.dark, rim * 0.35);
+}
+
 void DrawBall(Canvas& canvas, double cx, double cy, double radius, const BallColours& colours,
-              double squash = 1.0, double spin = 0.0) {
+              double squash, double spin) {
     if (radius <= 0.05) {
         return;
     }
     double rx = std::max(radius * squash, 0.3);
     auto paint = [=](double x, double y) {
-        double nx = (x - cx) / rx;
-        double ny = (y - cy) / radius;
-        double d = std::min(1.0, nx * nx + ny * ny);
-        double nz = std::sqrt(1.0 - d);
-        double lambert = std::clamp(nx * -0.42 + ny * -0.52 + nz * 0.74, 0.0, 1.0);
-        Colour c = Mix(colours.dark, colours.base, std::min(1.0, 0.2 + 0.95 * lambert));
-        double hd = std::hypot(nx - (-0.36 + spin), ny + 0.42);
-        double spot = std::clamp(1.0 - hd / 0.5, 0.0, 1.0);
-        c = Mix(c, colours.light, spot * spot * 0.95);
-        double rim = std::clamp((std::sqrt(d) - 0.8) / 0.2, 0.0, 1.0);
-        return Mix(c, colours.dark, rim * 0.35);
+        return BallShade(colours, (x - cx) / rx, (y - cy) / radius, spin);
     };
     FillShape(
         canvas, [=](double x, double y) { return EllipseDistance(x, y, cx, cy, rx, radius); },
         paint);
 }
+
+namespace {
 
 Canvas DrawTile(const ImageEntry& size) {
     int w = size.width;
