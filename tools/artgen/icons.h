@@ -12,9 +12,7 @@ struct DesktopIcon {
     RgbaImage image;
 };
 
-// The sizes of the icon theme, smallest first.
-constexpr int DESKTOP_ICON_SIZES[] = {16, 24, 32, 48, 64, 128, 256};
-
+// One for each size of the icon theme, 16 to 256 pixels, smallest first.
 std::vector<DesktopIcon> DrawDesktopIcons();
 // The same drawing as the largest size, as an SVG 1.1 document in its pixel units.
 std::string DesktopIconSvg();
