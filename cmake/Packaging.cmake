@@ -15,11 +15,16 @@ install(FILES "${TOVRIN_LINUX_DIR}/${TOVRIN_APP_ID}.desktop"
         DESTINATION "${CMAKE_INSTALL_DATADIR}/applications")
 install(FILES "${TOVRIN_LINUX_DIR}/${TOVRIN_APP_ID}.metainfo.xml"
         DESTINATION "${CMAKE_INSTALL_DATADIR}/metainfo")
-foreach(_size 32 48)
-    install(FILES "${PROJECT_SOURCE_DIR}/resources/icon/icon-${_size}.png"
+# The desktop icon, drawn for each size of the hicolor theme and as SVG (the window's own icon is
+# the program's icon resource).
+foreach(_size 16 24 32 48 64 128 256)
+    install(FILES "${TOVRIN_LINUX_DIR}/icons/tovrin-${_size}.png"
             DESTINATION "${CMAKE_INSTALL_DATADIR}/icons/hicolor/${_size}x${_size}/apps"
             RENAME "${TOVRIN_APP_ID}.png")
 endforeach()
+install(FILES "${TOVRIN_LINUX_DIR}/icons/tovrin.svg"
+        DESTINATION "${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps"
+        RENAME "${TOVRIN_APP_ID}.svg")
 
 # Debian wants the manual page and the changelog compressed, reproducibly (no name, no time).
 set(_packaged "${CMAKE_BINARY_DIR}/packaged")

@@ -19,14 +19,29 @@ lintian --fail-on error --tag-display-limit 0 "$deb"
 
 root="$work/root"
 dpkg-deb -x "$deb" "$root"
+icons=usr/share/icons/hicolor
 for path in usr/games/tovrin usr/share/applications/io.github.tovrin.Tovrin.desktop \
             usr/share/metainfo/io.github.tovrin.Tovrin.metainfo.xml \
-            usr/share/icons/hicolor/32x32/apps/io.github.tovrin.Tovrin.png \
-            usr/share/icons/hicolor/48x48/apps/io.github.tovrin.Tovrin.png \
+            $icons/16x16/apps/io.github.tovrin.Tovrin.png \
+            $icons/24x24/apps/io.github.tovrin.Tovrin.png \
+            $icons/32x32/apps/io.github.tovrin.Tovrin.png \
+            $icons/48x48/apps/io.github.tovrin.Tovrin.png \
+            $icons/64x64/apps/io.github.tovrin.Tovrin.png \
+            $icons/128x128/apps/io.github.tovrin.Tovrin.png \
+            $icons/256x256/apps/io.github.tovrin.Tovrin.png \
+            $icons/scalable/apps/io.github.tovrin.Tovrin.svg \
             usr/share/man/man6/tovrin.6.gz usr/share/doc/tovrin/copyright \
             usr/share/doc/tovrin/changelog.gz; do
     [ -e "$root/$path" ] || { echo "missing from the package: /$path" >&2; exit 1; }
 done
+# Each installed picture is the size its folder names, with an alpha channel.
+for size in 16 24 32 48 64 128 256; do
+    path=$icons/${size}x${size}/apps/io.github.tovrin.Tovrin.png
+    file "$root/$path" | grep -q "PNG image data, $size x $size, 8-bit/color RGBA" ||
+        { echo "not a $size x $size PNG with alpha: /$path ($(file -b "$root/$path"))" >&2; exit 1; }
+done
+file "$root/$icons/scalable/apps/io.github.tovrin.Tovrin.svg" | grep -q "SVG Scalable Vector Graphics" ||
+    { echo "the scalable icon is not SVG" >&2; exit 1; }
 desktop-file-validate "$root/usr/share/applications/io.github.tovrin.Tovrin.desktop"
 appstreamcli validate --no-net "$root/usr/share/metainfo/io.github.tovrin.Tovrin.metainfo.xml" >/dev/null
 

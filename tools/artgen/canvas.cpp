@@ -149,7 +149,27 @@ RgbImage ToRgb(const Canvas& canvas) {
     return Convert(canvas, false, 0.0);
 }
 
-bool WritePng(const std::string& path, const RgbImage& image) {
+RgbaImage ToRgba(const Canvas& canvas, const DistanceFn& silhouette) {
+    RgbaImage image{canvas.width, canvas.height, {}};
+    image.rgba.reserve(static_cast<size_t>(canvas.width) * canvas.height * 4);
+    for (int y = 0; y < canvas.height; ++y) {
+        for (int x = 0; x < canvas.width; ++x) {
+            const Colour& c = canvas.pixels[static_cast<size_t>(y) * canvas.width + x];
+            uint8_t alpha = Channel(255 * std::clamp(0.5 - silhouette(x + 0.5, y + 0.5), 0.0, 1.0));
+            if (alpha == 0) {
+                image.rgba.insert(image.rgba.end(), {0, 0, 0, 0});
+            } else {
+                image.rgba.insert(image.rgba.end(),
+                                  {Channel(c.r), Channel(c.g), Channel(c.b), alpha});
+            }
+        }
+    }
+    return image;
+}
+
+// 8 bits a channel, `channels` of them (3: RGB, 4: RGBA), rows top first.
+static bool WriteRows(const std::string& path, int width, int height, int channels,
+                      const uint8_t* rows) {
     FILE* file = std::fopen(path.c_str(), "wb");
     if (file == nullptr) {
         return false;
@@ -165,13 +185,22 @@ bool WritePng(const std::string& path, const RgbImage& image) {
     // Fixed settings and no time chunk: the same picture always gives the same bytes.
     png_set_compression_level(png, 9);
     png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_ALL_FILTERS);
-    png_set_IHDR(png, info, image.width, image.height, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+    png_set_IHDR(png, info, width, height, 8,
+                 channels == 4 ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_BASE, PNG_FILTER_TYPE_BASE);
     png_write_info(png, info);
-    for (int y = 0; y < image.height; ++y) {
-        png_write_row(png, image.rgb.data() + static_cast<size_t>(y) * image.width * 3);
+    for (int y = 0; y < height; ++y) {
+        png_write_row(png, rows + static_cast<size_t>(y) * width * channels);
     }
     png_write_end(png, nullptr);
     png_destroy_write_struct(&png, &info);
     return std::fclose(file) == 0;
+}
+
+bool WritePng(const std::string& path, const RgbImage& image) {
+    return WriteRows(path, image.width, image.height, 3, image.rgb.data());
+}
+
+bool WritePng(const std::string& path, const RgbaImage& image) {
+    return WriteRows(path, image.width, image.height, 4, image.rgba.data());
 }

@@ -28,6 +28,13 @@ struct RgbImage {
     std::vector<uint8_t> rgb;
 };
 
+// 8-bit RGB with straight (not premultiplied) alpha, top row first.
+struct RgbaImage {
+    int width;
+    int height;
+    std::vector<uint8_t> rgba;
+};
+
 using DistanceFn = std::function<double(double x, double y)>;
 using PaintFn = std::function<Colour(double x, double y)>;
 
@@ -61,4 +68,9 @@ RgbImage ToOpaque(const Canvas& canvas);
 RgbImage ToKeyed(const Canvas& canvas, double threshold);
 RgbImage ToRgb(const Canvas& canvas); // as drawn, white kept
 
+// Colours as drawn, each pixel's alpha the coverage of `silhouette` (negative inside): for
+// pictures whose every stroke lies inside one outline, so no edge carries the ground's colour.
+RgbaImage ToRgba(const Canvas& canvas, const DistanceFn& silhouette);
+
 bool WritePng(const std::string& path, const RgbImage& image);
+bool WritePng(const std::string& path, const RgbaImage& image);

@@ -5,6 +5,12 @@
 #include <filesystem>
 #include <string>
 
+#include "display/display.h"
+#include "interface/controls.h"
+#include "interface/layout.h"
+#include "rules/rules.h"
+#include "tools/artgen/catalogue.h"
+#include "tools/artgen/icons.h"
 #include "tools/artgen/palette.h"
 #include "tools/artgen/pictures.h"
 #include "tools/artgen/text.h"
@@ -14,24 +20,27 @@ namespace {
 constexpr const char* DEFAULT_FONTS = "/usr/share/fonts/truetype/dejavu";
 
 int Usage() {
-    std::fprintf(stderr, "usage: artgen [--fonts DIR] [--sheet OUT.png] RESOURCES_DIR\n"
-                         "  writes RESOURCES_DIR/images/<id>.png and RESOURCES_DIR/icon/*.png,\n"
-                         "  or with --sheet only the sheet of every picture at twice its size\n");
+    std::fprintf(stderr,
+                 "usage: artgen [--fonts DIR] [--sheet OUT.png] RESOURCES_DIR\n"
+                 "  writes RESOURCES_DIR/images/<id>.png, RESOURCES_DIR/icon/*.png and the\n"
+                 "  desktop icons RESOURCES_DIR/linux/icons/tovrin-<size>.png and tovrin.svg,\n"
+                 "  or with --sheet only the sheet of every picture at twice its size\n");
     return 2;
 }
 
-const RgbImage& Find(const std::vector<Picture>& pictures, const std::string& label) {
+const RgbImage& Find(const std::vector<Picture>& pictures, uint16_t id) {
+    std::string name = "images/" + std::to_string(id) + ".png";
     for (const Picture& picture : pictures) {
-        if (picture.label == label) {
+        if (picture.name == name) {
             return picture.image;
         }
     }
-    std::fprintf(stderr, "artgen: no picture %s\n", label.c_str());
+    std::fprintf(stderr, "artgen: no picture %s\n", name.c_str());
     std::exit(1);
 }
 
 // Lays rows [top, top + rows) of an image on the screen, keyed (white skipped) or opaque.
-void Put(Canvas& screen, const RgbImage& image, int x, int y, bool keyed, int top = 0,
+void Put(Canvas& screen, const RgbImage& image, ScreenPlace place, bool keyed, int top = 0,
          int rows = -1) {
     if (rows < 0) {
         rows = image.height;
@@ -42,58 +51,70 @@ void Put(Canvas& screen, const RgbImage& image, int x, int y, bool keyed, int to
             if (keyed && p[0] == 255 && p[1] == 255 && p[2] == 255) {
                 continue;
             }
-            BlendPixel(screen, x + sx, y + sy, Colour{double(p[0]), double(p[1]), double(p[2])},
-                       1.0);
+            BlendPixel(screen, place.x + sx, place.y + sy,
+                       Colour{double(p[0]), double(p[1]), double(p[2])}, 1.0);
         }
     }
 }
 
-// A counter as the game draws it: four glyphs, right-aligned digits, blank for zero.
-void PutCounter(Canvas& screen, const RgbImage& digits, int x, int y, int value) {
+// A counter as the game draws it: right-aligned digits, blank cells for zero.
+void PutCounter(Canvas& screen, const RgbImage& digits, ScreenPlace place, int value) {
     std::string text = value == 0 ? "" : std::to_string(value);
-    for (int cell = 0; cell < 4; ++cell) {
-        int at = cell - (4 - static_cast<int>(text.size()));
-        int glyph = at < 0 ? 10 : text[at] - '0';
-        Put(screen, digits, x + cell * 14, y, false, (10 - glyph) * 24, 24);
+    int glyphs = digits.height / GLYPH_HEIGHT;
+    for (int cell = 0; cell < COUNTER_CELLS; ++cell) {
+        int at = cell - (COUNTER_CELLS - static_cast<int>(text.size()));
+        int glyph = at < 0 ? GLYPH_BLANK : text[at] - '0';
+        Put(screen, digits, {place.x + cell * GLYPH_WIDTH, place.y}, false,
+            (glyphs - 1 - glyph) * GLYPH_HEIGHT, GLYPH_HEIGHT);
     }
 }
+
+// What lies over the board in a mock screen: a picture at its place, or a panel where panels rest.
+struct Over {
+    uint16_t picture;
+    uint16_t panel;
+};
 
 // The screen as the game composes it: board, control panel, and what lies over the board.
 RgbImage MockScreen(const std::vector<Picture>& pictures, const char* board, int level, int score,
-                    const char* over) {
-    Canvas screen = MakeCanvas(240, 320, SHEET_GROUND);
-    for (int row = 0; row < 12; ++row) {
-        for (int col = 0; col < 12; ++col) {
-            char cell = board == nullptr ? '.' : board[row * 12 + col];
-            int x = col * 20;
-            int y = row * 20;
-            Put(screen, Find(pictures, cell == '#' ? "171" : "136"), x, y, true);
+                    Over over) {
+    Canvas screen = MakeCanvas(SCREEN_WIDTH, SCREEN_HEIGHT, SHEET_GROUND);
+    const RgbImage& tile = Find(pictures, IMAGE_TILE);
+    const RgbImage& block = Find(pictures, IMAGE_BLOCK);
+    for (int row = 0; row < BOARD_SIZE; ++row) {
+        for (int col = 0; col < BOARD_SIZE; ++col) {
+            char cell = board == nullptr ? '.' : board[row * BOARD_SIZE + col];
+            ScreenPlace place{BOARD_PLACE.x + col * tile.width, BOARD_PLACE.y + row * tile.height};
+            Put(screen, Find(pictures, cell == '#' ? IMAGE_OBSTACLE : IMAGE_TILE), place, true);
             if (cell == 'o') {
-                Put(screen, Find(pictures, "137"), x + 1, y + 1, true);
+                int inset = (tile.width - block.width) / 2;
+                Put(screen, block, {place.x + inset, place.y + inset}, true);
             } else if (cell == '*') {
-                Put(screen, Find(pictures, "169"), x, y, true, 0, 20);
+                Put(screen, Find(pictures, IMAGE_REMOVAL_STRIP), place, true, 0, tile.height);
             }
         }
     }
-    Put(screen, Find(pictures, "138"), 0, 240, false);
-    Put(screen, Find(pictures, "141"), 5, 245, true);
-    Put(screen, Find(pictures, "144"), 5, 270, true);
-    Put(screen, Find(pictures, "146"), 5, 295, true);
-    Put(screen, Find(pictures, "149"), 110, 244, true);
-    Put(screen, Find(pictures, "150"), 175, 244, true);
-    Put(screen, Find(pictures, "151"), 110, 266, true);
-    Put(screen, Find(pictures, "151"), 175, 266, true);
-    Put(screen, Find(pictures, "152"), 182, 295, true);
-    Put(screen, Find(pictures, "154"), 211, 295, true);
-    Put(screen, Find(pictures, "162"), 110, 297, true);
+    Put(screen, Find(pictures, IMAGE_CONTROL_PANEL), CONTROL_PANEL_PLACE, false);
+    Put(screen, Find(pictures, IMAGE_START_STOP_UP), START_STOP_PLACE, true);
+    Put(screen, Find(pictures, IMAGE_HELP_UP), HELP_PLACE, true);
+    Put(screen, Find(pictures, IMAGE_ABOUT_UP), ABOUT_PLACE, true);
+    Put(screen, Find(pictures, IMAGE_LEVEL_LABEL), LEVEL_LABEL_PLACE, true);
+    Put(screen, Find(pictures, IMAGE_SCORE_LABEL), SCORE_LABEL_PLACE, true);
+    Put(screen, Find(pictures, IMAGE_COUNTER_BOX), LEVEL_BOX_PLACE, true);
+    Put(screen, Find(pictures, IMAGE_COUNTER_BOX), SCORE_BOX_PLACE, true);
+    Put(screen, Find(pictures, IMAGE_MINIMIZE_UP), MINIMIZE_PLACE, true);
+    Put(screen, Find(pictures, IMAGE_CLOSE_UP), CLOSE_PLACE, true);
+    Put(screen, Find(pictures, IMAGE_TITLE_LABEL), TITLE_LABEL_PLACE, true);
     if (level > 0) {
-        PutCounter(screen, Find(pictures, "170"), 112, 268, level);
-        PutCounter(screen, Find(pictures, "170"), 177, 268, score);
+        PutCounter(screen, Find(pictures, IMAGE_DIGITS), LEVEL_DIGITS_PLACE, level);
+        PutCounter(screen, Find(pictures, IMAGE_DIGITS), SCORE_DIGITS_PLACE, score);
     }
-    if (over != nullptr) {
-        const RgbImage& picture = Find(pictures, over);
-        bool panel = picture.width == 230;
-        Put(screen, picture, panel ? 5 : 10, panel ? 241 - picture.height : 10, !panel);
+    if (over.picture != 0) {
+        Put(screen, Find(pictures, over.picture), PICTURE_PLACE, true);
+    }
+    if (over.panel != 0) {
+        const RgbImage& panel = Find(pictures, over.panel);
+        Put(screen, panel, {PANEL_X, PANEL_BOTTOM + 1 - panel.height}, false);
     }
     return ToRgb(screen);
 }
@@ -162,7 +183,15 @@ int main(int argc, char** argv) {
     if (!OpenFonts(fonts)) {
         return 1;
     }
-    std::vector<Picture> pictures = DrawPictures();
+    Catalogue catalogue;
+    std::vector<Picture> pictures;
+    if (ReadCatalogue(resources, &catalogue)) {
+        pictures = DrawPictures(catalogue);
+    }
+    if (pictures.empty()) {
+        CloseFonts();
+        return 1;
+    }
     int status = 0;
     if (!sheet.empty()) {
         // The sheet ends with the pictures in place on the screen.
@@ -183,25 +212,33 @@ int main(int argc, char** argv) {
             lost[2 * 12 + col] = '*';
         }
         std::vector<Picture> shown = pictures;
-        shown.push_back({"", "start-up", MockScreen(pictures, nullptr, 0, 0, "167")});
-        shown.push_back({"", "game", MockScreen(pictures, board, 3, 127, nullptr)});
-        shown.push_back({"", "lost", MockScreen(pictures, lost.c_str(), 3, 96, "158")});
-        shown.push_back({"", "stop", MockScreen(pictures, board, 3, 127, "161")});
-        shown.push_back({"", "rules", MockScreen(pictures, board, 3, 127, "156")});
-        shown.push_back({"", "idle", MockScreen(pictures, nullptr, 3, 127, "172")});
+        for (Picture& icon : DesktopIconSheet(DrawDesktopIcons())) {
+            shown.push_back(std::move(icon));
+        }
+        shown.push_back(
+            {"", "start-up", MockScreen(pictures, nullptr, 0, 0, {IMAGE_STARTUP_PICTURE, 0})});
+        shown.push_back({"", "game", MockScreen(pictures, board, 3, 127, {0, 0})});
+        shown.push_back(
+            {"", "lost", MockScreen(pictures, lost.c_str(), 3, 96, {0, IMAGE_LOST_PANEL})});
+        shown.push_back({"", "stop", MockScreen(pictures, board, 3, 127, {0, IMAGE_STOP_PANEL})});
+        shown.push_back({"", "rules", MockScreen(pictures, board, 3, 127, {0, IMAGE_RULES_PANEL})});
+        shown.push_back(
+            {"", "idle", MockScreen(pictures, nullptr, 3, 127, {IMAGE_IDLE_PICTURE, 0})});
         if (!WritePng(sheet, DrawSheet(shown))) {
             std::fprintf(stderr, "artgen: cannot write %s\n", sheet.c_str());
             status = 1;
         }
     } else {
-        std::filesystem::create_directories(resources + "/images");
-        std::filesystem::create_directories(resources + "/icon");
         for (const Picture& picture : pictures) {
             std::string path = resources + "/" + picture.name;
+            std::filesystem::create_directories(std::filesystem::path(path).parent_path());
             if (!WritePng(path, picture.image)) {
                 std::fprintf(stderr, "artgen: cannot write %s\n", path.c_str());
                 status = 1;
             }
+        }
+        if (!WriteDesktopIcons(resources, DrawDesktopIcons())) {
+            status = 1;
         }
     }
     CloseFonts();

@@ -3,7 +3,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <functional>
 
+#include "display/display.h"
+#include "interface/controls.h"
+#include "interface/layout.h"
 #include "tools/artgen/palette.h"
 #include "tools/artgen/text.h"
 #include "tools/artgen/texts.h"
@@ -11,12 +16,6 @@
 namespace {
 
 constexpr double PI = 3.14159265358979323846;
-constexpr int CELL = 20;
-constexpr int FRAMES = 15;
-constexpr int GLYPHS = 11;
-constexpr int GLYPH_WIDTH = 14;
-constexpr int GLYPH_HEIGHT = 24;
-constexpr int PANEL_WIDTH = 230;
 constexpr double KEY_THRESHOLD = 0.004; // less covered than this is transparent
 
 struct Box {
@@ -26,10 +25,10 @@ struct Box {
     int bottom;
 };
 
-// A screen hot rectangle as panel pixels, for a panel h rows high resting at x 5, bottom on 240.
+// A screen hot rectangle as panel pixels, for a panel h rows high resting where panels rest.
 Box PanelBox(Box screen, int panelHeight) {
-    int top = 241 - panelHeight;
-    return {screen.left - 5, screen.top - top, screen.right - 5, screen.bottom - top};
+    int top = PANEL_BOTTOM + 1 - panelHeight;
+    return {screen.left - PANEL_X, screen.top - top, screen.right - PANEL_X, screen.bottom - top};
 }
 
 constexpr Box CLOSE_MARK{180, 220, 230, 240};
@@ -38,62 +37,64 @@ constexpr Box NEW_LEVEL_OK{83, 194, 149, 215};
 constexpr Box CONFIRM_YES{34, 191, 103, 215};
 constexpr Box CONFIRM_NO{142, 191, 211, 215};
 
-struct BallColours {
-    Colour dark;
-    Colour base;
-    Colour light;
-};
-constexpr BallColours ORANGE_BALL{ORANGE_DARK, ORANGE, ORANGE_LIGHT};
-constexpr BallColours BLUE_BALL{BLUE_DARK, BLUE, BLUE_LIGHT};
+} // namespace
 
-// A lit ball; `squash` narrows it to show it turning, `spin` slides its highlight with the turn.
+Colour BallShade(const BallColours& colours, double nx, double ny, double spin) {
+    double d = std::min(1.0, nx * nx + ny * ny);
+    double nz = std::sqrt(1.0 - d);
+    double lambert = std::clamp(nx * -0.42 + ny * -0.52 + nz * 0.74, 0.0, 1.0);
+    Colour c = Mix(colours.dark, colours.base, std::min(1.0, 0.2 + 0.95 * lambert));
+    double hd = std::hypot(nx - (-0.36 + spin), ny + 0.42);
+    double spot = std::clamp(1.0 - hd / 0.5, 0.0, 1.0);
+    c = Mix(c, colours.light, spot * spot * 0.95);
+    double rim = std::clamp((std::sqrt(d) - 0.8) / 0.2, 0.0, 1.0);
+    return Mix(c, colours.dark, rim * 0.35);
+}
+
 void DrawBall(Canvas& canvas, double cx, double cy, double radius, const BallColours& colours,
-              double squash = 1.0, double spin = 0.0) {
+              double squash, double spin) {
     if (radius <= 0.05) {
         return;
     }
     double rx = std::max(radius * squash, 0.3);
     auto paint = [=](double x, double y) {
-        double nx = (x - cx) / rx;
-        double ny = (y - cy) / radius;
-        double d = std::min(1.0, nx * nx + ny * ny);
-        double nz = std::sqrt(1.0 - d);
-        double lambert = std::clamp(nx * -0.42 + ny * -0.52 + nz * 0.74, 0.0, 1.0);
-        Colour c = Mix(colours.dark, colours.base, std::min(1.0, 0.2 + 0.95 * lambert));
-        double hd = std::hypot(nx - (-0.36 + spin), ny + 0.42);
-        double spot = std::clamp(1.0 - hd / 0.5, 0.0, 1.0);
-        c = Mix(c, colours.light, spot * spot * 0.95);
-        double rim = std::clamp((std::sqrt(d) - 0.8) / 0.2, 0.0, 1.0);
-        return Mix(c, colours.dark, rim * 0.35);
+        return BallShade(colours, (x - cx) / rx, (y - cy) / radius, spin);
     };
     FillShape(
         canvas, [=](double x, double y) { return EllipseDistance(x, y, cx, cy, rx, radius); },
         paint);
 }
 
-Canvas DrawTile() {
-    Canvas tile = MakeCanvas(CELL, CELL, TILE);
-    FillRect(tile, 0, 0, CELL, CELL, TILE);
-    FillRect(tile, 0, 0, CELL - 1, 1, TILE_LIGHT);
-    FillRect(tile, 0, 0, 1, CELL - 1, TILE_LIGHT);
-    FillRect(tile, CELL - 1, 0, CELL, CELL, TILE_LINE);
-    FillRect(tile, 0, CELL - 1, CELL, CELL, TILE_LINE);
+namespace {
+
+Canvas DrawTile(const ImageEntry& size) {
+    int w = size.width;
+    int h = size.height;
+    Canvas tile = MakeCanvas(w, h, TILE);
+    FillRect(tile, 0, 0, w, h, TILE);
+    FillRect(tile, 0, 0, w - 1, 1, TILE_LIGHT);
+    FillRect(tile, 0, 0, 1, h - 1, TILE_LIGHT);
+    FillRect(tile, w - 1, 0, w, h, TILE_LINE);
+    FillRect(tile, 0, h - 1, w, h, TILE_LINE);
     return tile;
 }
 
-// The block: a ball of radius 9.5 in 18 x 18, lying at +1, +1 on a tile. A pixel whose centre
-// lies outside the ball is the key, which leaves exactly 12 white pixels in each corner.
-RgbImage DrawBlock(const Canvas& tile) {
-    Canvas block = MakeCanvas(18, 18, TILE);
-    Paste(block, tile, -1, -1);
-    DrawBall(block, 9, 9, 9.5, ORANGE_BALL);
+// The block: a ball half a pixel wider than the block (radius 9.5 in 18 x 18), centred in the cell
+// (at +1, +1 on a tile). A pixel whose centre lies outside the ball is the key, which leaves
+// exactly 12 white pixels in each corner.
+RgbImage DrawBlock(const Canvas& tile, const ImageEntry& size) {
+    int n = size.width;
+    int inset = (tile.width - n) / 2;
+    Canvas block = MakeCanvas(n, n, TILE);
+    Paste(block, tile, -inset, -inset);
+    DrawBall(block, n / 2.0, n / 2.0, n / 2.0 + 0.5, ORANGE_BALL);
     RgbImage image = ToOpaque(block);
-    for (int y = 0; y < 18; ++y) {
-        for (int x = 0; x < 18; ++x) {
-            int dx = 2 * x + 1 - 18;
-            int dy = 2 * y + 1 - 18;
-            if (dx * dx + dy * dy > 19 * 19) {
-                std::fill_n(image.rgb.begin() + (y * 18 + x) * 3, 3, uint8_t{255});
+    for (int y = 0; y < n; ++y) {
+        for (int x = 0; x < n; ++x) {
+            int dx = 2 * x + 1 - n;
+            int dy = 2 * y + 1 - n;
+            if (dx * dx + dy * dy > (n + 1) * (n + 1)) {
+                std::fill_n(image.rgb.begin() + (y * n + x) * 3, 3, uint8_t{255});
             }
         }
     }
@@ -102,7 +103,7 @@ RgbImage DrawBlock(const Canvas& tile) {
 
 RgbImage DrawObstacle(const Canvas& tile) {
     Canvas cell = tile;
-    double c = 9.5;
+    double c = (tile.width - 1) / 2.0; // the middle of the cell inside its lines
     auto diamond = [c](double r) {
         return std::vector<double>{c, c - r, c + r, c, c, c + r, c - r, c};
     };
@@ -173,13 +174,18 @@ void DrawSpark(Canvas& canvas, double cx, double cy, double size, double angle, 
         SPARK_CORE, opacity);
 }
 
-RgbImage DrawAppearStrip(const Canvas& tile) {
+// As many frames of the tile's size as the strip's height holds.
+int FrameCount(const ImageEntry& strip) {
+    return strip.height / strip.width;
+}
+
+RgbImage DrawAppearStrip(const Canvas& tile, int frameCount) {
     std::vector<RgbImage> frames;
-    for (int f = 0; f < FRAMES; ++f) {
+    for (int f = 0; f < frameCount; ++f) {
         Canvas frame = tile;
         std::fill(frame.cover.begin(), frame.cover.end(), 0.0);
-        double t = f / double(FRAMES - 1);
-        double ballRadius = f < 4 ? 0.0 : 9.5 * std::pow((f - 3) / double(FRAMES - 4), 0.85);
+        double t = f / double(frameCount - 1);
+        double ballRadius = f < 4 ? 0.0 : 9.5 * std::pow((f - 3) / double(frameCount - 4), 0.85);
         double sparkSize = f < 7 ? 2.5 + f * 1.2 : 9.7 - (f - 7) * 1.1;
         double sparkOpacity = f < 9 ? 1.0 : std::max(0.0, 1.0 - (f - 8) / 5.0);
         DrawBall(frame, 10, 10, ballRadius, ORANGE_BALL);
@@ -189,9 +195,9 @@ RgbImage DrawAppearStrip(const Canvas& tile) {
     return StackFrames(frames);
 }
 
-RgbImage DrawRemovalStrip(const Canvas& tile) {
+RgbImage DrawRemovalStrip(const Canvas& tile, int frameCount) {
     std::vector<RgbImage> frames;
-    for (int f = 0; f < FRAMES; ++f) {
+    for (int f = 0; f < frameCount; ++f) {
         Canvas frame = tile;
         std::fill(frame.cover.begin(), frame.cover.end(), 0.0);
         if (f < 7) {
@@ -200,7 +206,7 @@ RgbImage DrawRemovalStrip(const Canvas& tile) {
             double radius = 9.5 * (1.0 - f / 7.5);
             DrawBall(frame, 10, 10, radius, ORANGE_BALL, squash, 0.3 * std::sin(turn));
         } else {
-            double grow = (f - 6) / double(FRAMES - 7);
+            double grow = (f - 6) / double(frameCount - 7);
             DrawBall(frame, 9.5, 9.5, 10.0 * std::pow(grow, 0.8), BLUE_BALL);
         }
         frames.push_back(ToKeyed(frame, KEY_THRESHOLD));
@@ -261,16 +267,16 @@ void DrawCross(Canvas& canvas, double cx, double cy, double half, double thickne
         c);
 }
 
-RgbImage DrawWideButton(std::string_view label, bool pressed) {
-    Canvas canvas = MakeCanvas(100, 24, GOLD);
-    DrawButton(canvas, {0, 0, 100, 24}, label, {FONT_SANS_BOLD, 13}, pressed);
+RgbImage DrawWideButton(const ImageEntry& size, std::string_view label, bool pressed) {
+    Canvas canvas = MakeCanvas(size.width, size.height, GOLD);
+    DrawButton(canvas, {0, 0, size.width, size.height}, label, {FONT_SANS_BOLD, 13}, pressed);
     return ToKeyed(canvas, KEY_THRESHOLD);
 }
 
-RgbImage DrawSmallButton(bool cross, bool pressed) {
-    Canvas canvas = MakeCanvas(24, 24, GOLD);
-    DrawButtonShape(canvas, {0, 0, 24, 24}, 4.0, pressed);
-    double c = 12.0 + (pressed ? 1 : 0);
+RgbImage DrawSmallButton(const ImageEntry& size, bool cross, bool pressed) {
+    Canvas canvas = MakeCanvas(size.width, size.height, GOLD);
+    DrawButtonShape(canvas, {0, 0, size.width, size.height}, 4.0, pressed);
+    double c = size.width / 2.0 + (pressed ? 1 : 0);
     if (cross) {
         DrawCross(canvas, c, c, 4.5, 1.25, INK);
     } else {
@@ -282,47 +288,53 @@ RgbImage DrawSmallButton(bool cross, bool pressed) {
     return ToKeyed(canvas, KEY_THRESHOLD);
 }
 
-RgbImage DrawLabel(std::string_view text) {
-    Canvas canvas = MakeCanvas(60, 20, GOLD);
+RgbImage DrawLabel(const ImageEntry& size, std::string_view text) {
+    Canvas canvas = MakeCanvas(size.width, size.height, GOLD);
     TextStyle style{FONT_SANS_BOLD, 13};
-    int baseline = (20 + Ascent(style)) / 2;
-    DrawTextCentred(canvas, style, 30, baseline + 1, text, GOLD_LIGHT);
-    DrawTextCentred(canvas, style, 30, baseline, text, INK);
+    int centre = size.width / 2;
+    int baseline = (size.height + Ascent(style)) / 2;
+    DrawTextCentred(canvas, style, centre, baseline + 1, text, GOLD_LIGHT);
+    DrawTextCentred(canvas, style, centre, baseline, text, INK);
     return ToKeyed(canvas, KEY_THRESHOLD);
 }
 
-RgbImage DrawTitleLabel() {
-    Canvas canvas = MakeCanvas(60, 20, GOLD);
+RgbImage DrawTitleLabel(const ImageEntry& size) {
+    Canvas canvas = MakeCanvas(size.width, size.height, GOLD);
     TextStyle style{FONT_SERIF_BOLD, 17};
-    while (TextWidth(style, GAME_NAME) > 57) {
+    while (TextWidth(style, GAME_NAME) > size.width - 3) {
         --style.pixels;
     }
-    int baseline = (20 + Ascent(style)) / 2;
-    DrawTextCentred(canvas, style, 31, baseline + 1, GAME_NAME, GOLD_DARK);
-    DrawTextCentred(canvas, style, 30, baseline, GAME_NAME, ORANGE_DARK);
+    int centre = size.width / 2;
+    int baseline = (size.height + Ascent(style)) / 2;
+    DrawTextCentred(canvas, style, centre + 1, baseline + 1, GAME_NAME, GOLD_DARK);
+    DrawTextCentred(canvas, style, centre, baseline, GAME_NAME, ORANGE_DARK);
     return ToKeyed(canvas, KEY_THRESHOLD);
 }
 
 // The counter box: two rings outside, a plain inside from (2, 2) to (57, 25) where the digit
-// glyphs are drawn opaque.
-RgbImage DrawCounterBox() {
-    Canvas canvas = MakeCanvas(60, 28, GOLD);
+// glyphs are drawn opaque; its corner is where the counters put their first digit.
+RgbImage DrawCounterBox(const ImageEntry& size) {
+    double w = size.width;
+    double h = size.height;
+    Canvas canvas = MakeCanvas(size.width, size.height, GOLD);
     FillShape(
-        canvas, [](double x, double y) { return RoundRectDistance(x, y, 0, 0, 60, 28, 3); }, EDGE);
+        canvas, [=](double x, double y) { return RoundRectDistance(x, y, 0, 0, w, h, 3); }, EDGE);
     FillShape(
-        canvas, [](double x, double y) { return RoundRectDistance(x, y, 1, 1, 59, 27, 2); },
+        canvas, [=](double x, double y) { return RoundRectDistance(x, y, 1, 1, w - 1, h - 1, 2); },
         [](double x, double y) { return (x < 2 || y < 2) ? Mix(BOX_GROUND, EDGE, 0.45) : PAPER; });
-    FillRect(canvas, 2, 2, 58, 26, BOX_GROUND);
+    int left = LEVEL_DIGITS_PLACE.x - LEVEL_BOX_PLACE.x;
+    int top = LEVEL_DIGITS_PLACE.y - LEVEL_BOX_PLACE.y;
+    FillRect(canvas, left, top, left + COUNTER_CELLS * GLYPH_WIDTH, top + GLYPH_HEIGHT, BOX_GROUND);
     return ToKeyed(canvas, KEY_THRESHOLD);
 }
 
-RgbImage DrawDigits() {
+RgbImage DrawDigits(const ImageEntry& size) {
     std::vector<RgbImage> glyphs;
     TextStyle style{FONT_CONDENSED_BOLD, 20};
     int baseline = (GLYPH_HEIGHT + Ascent(style)) / 2;
-    for (int g = 0; g < GLYPHS; ++g) {
+    for (int g = 0; g < size.height / GLYPH_HEIGHT; ++g) {
         Canvas glyph = MakeCanvas(GLYPH_WIDTH, GLYPH_HEIGHT, BOX_GROUND);
-        if (g < 10) {
+        if (g < GLYPH_BLANK) {
             char digit[2] = {static_cast<char>('0' + g), 0};
             DrawTextCentred(glyph, style, GLYPH_WIDTH / 2, baseline, digit, INK);
         }
@@ -331,26 +343,30 @@ RgbImage DrawDigits() {
     return StackFrames(glyphs);
 }
 
-RgbImage DrawControlPanel() {
-    Canvas canvas = MakeCanvas(240, 80, GOLD);
+RgbImage DrawControlPanel(const ImageEntry& size) {
+    int w = size.width;
+    int h = size.height;
+    Canvas canvas = MakeCanvas(w, h, GOLD);
     // The light band ends above the controls: their edges are blended against plain gold.
     FillShape(
         canvas, [](double, double) { return -1.0; },
         [](double, double y) { return Mix(GOLD_LIGHT, GOLD, std::min(1.0, y / 4.0)); });
-    FillRect(canvas, 0, 0, 240, 1, GOLD_DARK);
-    FillRect(canvas, 0, 79, 240, 80, GOLD_DARK);
+    FillRect(canvas, 0, 0, w, 1, GOLD_DARK);
+    FillRect(canvas, 0, h - 1, w, h, GOLD_DARK);
     return ToOpaque(canvas);
 }
 
 // Panel ground: a gold frame round warm paper.
-Canvas PanelGround(int height) {
-    Canvas canvas = MakeCanvas(PANEL_WIDTH, height, PAPER);
-    FillRect(canvas, 0, 0, PANEL_WIDTH, height, INK);
-    FillRect(canvas, 1, 1, PANEL_WIDTH - 1, height - 1, GOLD);
-    FillRect(canvas, 1, 1, PANEL_WIDTH - 1, 2, GOLD_LIGHT);
+Canvas PanelGround(const ImageEntry& size) {
+    int width = size.width;
+    int height = size.height;
+    Canvas canvas = MakeCanvas(width, height, PAPER);
+    FillRect(canvas, 0, 0, width, height, INK);
+    FillRect(canvas, 1, 1, width - 1, height - 1, GOLD);
+    FillRect(canvas, 1, 1, width - 1, 2, GOLD_LIGHT);
     FillRect(canvas, 1, 1, 2, height - 1, GOLD_LIGHT);
-    FillRect(canvas, 4, 4, PANEL_WIDTH - 4, height - 4, GOLD_DARK);
-    FillRect(canvas, 5, 5, PANEL_WIDTH - 5, height - 5, PAPER);
+    FillRect(canvas, 4, 4, width - 4, height - 4, GOLD_DARK);
+    FillRect(canvas, 5, 5, width - 5, height - 5, PAPER);
     return canvas;
 }
 
@@ -367,57 +383,55 @@ TextStyle Fitting(TextStyle style, std::string_view text, int width) {
     return style;
 }
 
-RgbImage DrawLostPanel() {
-    constexpr int H = 178;
-    Canvas canvas = PanelGround(H);
+RgbImage DrawLostPanel(const ImageEntry& size) {
+    Canvas canvas = PanelGround(size);
     DrawBall(canvas, 115, 26, 8, BLUE_BALL);
     DrawTextCentred(canvas, {FONT_SANS_BOLD, 14}, 115, 60, LOST_LINES[0], INK);
     DrawTextCentred(canvas, {FONT_SERIF_BOLD, 22}, 116, 92, LOST_LINES[1], PAPER_SHADE);
     DrawTextCentred(canvas, {FONT_SERIF_BOLD, 22}, 115, 91, LOST_LINES[1], ORANGE_DARK);
     DrawTextCentred(canvas, {FONT_SANS, 13}, 115, 118, LOST_LINES[2], INK_SOFT);
-    DrawButton(canvas, PanelBox(LOST_OK, H), OK_TEXT, {FONT_SANS_BOLD, 14}, false);
+    DrawButton(canvas, PanelBox(LOST_OK, size.height), OK_TEXT, {FONT_SANS_BOLD, 14}, false);
     return ToRgb(canvas);
 }
 
-RgbImage DrawNewLevelPanel() {
-    constexpr int H = 153;
-    Canvas canvas = PanelGround(H);
+RgbImage DrawNewLevelPanel(const ImageEntry& size) {
+    Canvas canvas = PanelGround(size);
     DrawEmblem(canvas, 115, 32);
     DrawTextCentred(canvas, {FONT_SERIF_BOLD, 19}, 115, 80, NEW_LEVEL_LINES[0], ORANGE_DARK);
-    DrawButton(canvas, PanelBox(NEW_LEVEL_OK, H), OK_TEXT, {FONT_SANS_BOLD, 14}, false);
+    DrawButton(canvas, PanelBox(NEW_LEVEL_OK, size.height), OK_TEXT, {FONT_SANS_BOLD, 14}, false);
     return ToRgb(canvas);
 }
 
-RgbImage DrawConfirmPanel(const std::string_view (&lines)[2]) {
-    constexpr int H = 178;
-    Canvas canvas = PanelGround(H);
+RgbImage DrawConfirmPanel(const ImageEntry& size, const std::string_view (&lines)[2]) {
+    Canvas canvas = PanelGround(size);
     DrawBall(canvas, 115, 30, 9, ORANGE_BALL);
     TextStyle first = Fitting({FONT_SANS_BOLD, 13}, lines[0], 206);
     DrawTextCentred(canvas, first, 115, 72, lines[0], INK);
     DrawTextCentred(canvas, {FONT_SANS_BOLD, 15}, 115, 104, lines[1], ORANGE_DARK);
-    DrawButton(canvas, PanelBox(CONFIRM_YES, H), YES_TEXT, {FONT_SANS_BOLD, 14}, false);
-    DrawButton(canvas, PanelBox(CONFIRM_NO, H), NO_TEXT, {FONT_SANS_BOLD, 14}, false);
+    DrawButton(canvas, PanelBox(CONFIRM_YES, size.height), YES_TEXT, {FONT_SANS_BOLD, 14}, false);
+    DrawButton(canvas, PanelBox(CONFIRM_NO, size.height), NO_TEXT, {FONT_SANS_BOLD, 14}, false);
     return ToRgb(canvas);
 }
 
 // The close mark reaches into the frame, so the frame steps round it: a pocket of paper in the
 // lower right corner with the frame's inner line along its edge.
-void DrawCloseMark(Canvas& canvas, int height) {
+void DrawCloseMark(Canvas& canvas) {
+    int width = canvas.width;
+    int height = canvas.height;
     Box box = PanelBox(CLOSE_MARK, height);
     int l = box.left - 4;
     int t = box.top - 4;
-    FillRect(canvas, l, t, PANEL_WIDTH - 1, height - 1, GOLD_DARK);
-    FillRect(canvas, l + 1, t + 1, PANEL_WIDTH - 1, height - 1, PAPER);
+    FillRect(canvas, l, t, width - 1, height - 1, GOLD_DARK);
+    FillRect(canvas, l + 1, t + 1, width - 1, height - 1, PAPER);
     DrawButtonShape(canvas, box, 4.0, false);
     DrawCross(canvas, (box.left + box.right) / 2.0, (box.top + box.bottom) / 2.0, 4.0, 1.2, INK);
 }
 
-RgbImage DrawRulesPanel() {
-    constexpr int H = 234;
-    Canvas canvas = PanelGround(H);
+RgbImage DrawRulesPanel(const ImageEntry& size) {
+    Canvas canvas = PanelGround(size);
     TextStyle style{FONT_SANS, 12};
     int left = 12;
-    int width = PANEL_WIDTH - 2 * left;
+    int width = size.width - 2 * left;
     // The largest size whose wrapped text stays above the close mark.
     for (;; --style.pixels) {
         int lines = 0;
@@ -437,13 +451,12 @@ RgbImage DrawRulesPanel() {
         }
         baseline += LineSpacing(style) / 2;
     }
-    DrawCloseMark(canvas, H);
+    DrawCloseMark(canvas);
     return ToRgb(canvas);
 }
 
-RgbImage DrawAboutPanel() {
-    constexpr int H = 234;
-    Canvas canvas = PanelGround(H);
+RgbImage DrawAboutPanel(const ImageEntry& size) {
+    Canvas canvas = PanelGround(size);
     TextStyle name{FONT_SERIF_BOLD, 30};
     DrawTextCentred(canvas, name, 116, 53, GAME_NAME, PAPER_SHADE);
     DrawTextCentred(canvas, name, 115, 52, GAME_NAME, ORANGE_DARK);
@@ -462,7 +475,7 @@ RgbImage DrawAboutPanel() {
                         line == ABOUT_LINES[0] ? INK_SOFT : INK);
         baseline += 19;
     }
-    DrawCloseMark(canvas, H);
+    DrawCloseMark(canvas);
     return ToRgb(canvas);
 }
 
@@ -485,8 +498,8 @@ void DrawMiniBoard(Canvas& canvas, int x, int y, const std::vector<std::string>&
                    const Canvas& tile, const RgbImage& block, const RgbImage& obstacle) {
     for (size_t r = 0; r < rows.size(); ++r) {
         for (size_t c = 0; c < rows[r].size(); ++c) {
-            int cx = x + static_cast<int>(c) * CELL;
-            int cy = y + static_cast<int>(r) * CELL;
+            int cx = x + static_cast<int>(c) * tile.width;
+            int cy = y + static_cast<int>(r) * tile.height;
             char cell = rows[r][c];
             if (cell == '#') {
                 PasteKeyed(canvas, obstacle, cx, cy);
@@ -528,8 +541,9 @@ void DrawTitle(Canvas& canvas, int centreX, int baseline, int pixels) {
 
 // The start-up picture: the game's name over a small board whose blocks form one track. Its one
 // pure-white pixel is the glint on the big ball.
-RgbImage DrawStartupPicture(const Canvas& tile, const RgbImage& block, const RgbImage& obstacle) {
-    Canvas canvas = MakeCanvas(220, 220, NIGHT);
+RgbImage DrawStartupPicture(const ImageEntry& size, const Canvas& tile, const RgbImage& block,
+                            const RgbImage& obstacle) {
+    Canvas canvas = MakeCanvas(size.width, size.height, NIGHT);
     FillGradient(canvas, NIGHT, DUSK);
     DrawTitle(canvas, 110, 52, 40);
     FillShape(
@@ -545,17 +559,17 @@ RgbImage DrawStartupPicture(const Canvas& tile, const RgbImage& block, const Rgb
     // The glint at the heart of the big ball's highlight.
     int gx = 26 - 5;
     int gy = 180 - 6;
-    std::fill_n(image.rgb.begin() + (gy * 220 + gx) * 3, 3, uint8_t{255});
+    std::fill_n(image.rgb.begin() + (gy * size.width + gx) * 3, 3, uint8_t{255});
     return image;
 }
 
 // The idle picture: dusk over quiet hills, the sun an orange ball going down.
-RgbImage DrawIdlePicture() {
-    Canvas canvas = MakeCanvas(220, 220, DUSK);
+RgbImage DrawIdlePicture(const ImageEntry& size) {
+    Canvas canvas = MakeCanvas(size.width, size.height, DUSK);
     FillGradient(canvas, DUSK, Colour{248, 196, 128});
     // A soft glow round the sun, fading with the distance from it.
-    for (int y = 0; y < 220; ++y) {
-        for (int x = 0; x < 220; ++x) {
+    for (int y = 0; y < size.height; ++y) {
+        for (int x = 0; x < size.width; ++x) {
             double d = std::hypot(x + 0.5 - 110, y + 0.5 - 150);
             double glow = std::clamp(1.0 - (d - 28) / 60.0, 0.0, 1.0);
             BlendPixel(canvas, x, y, Colour{255, 222, 150}, 0.55 * glow * glow);
@@ -606,45 +620,106 @@ RgbImage DrawIcon(int size) {
 
 } // namespace
 
-std::vector<Picture> DrawPictures() {
-    std::vector<Picture> pictures;
-    auto add = [&](int id, RgbImage image) {
-        std::string number = std::to_string(id);
-        pictures.push_back({"images/" + number + ".png", number, std::move(image)});
-    };
-    Canvas tile = DrawTile();
-    RgbImage block = DrawBlock(tile);
+std::vector<Picture> DrawPictures(const Catalogue& catalogue) {
+    const ImageEntry* tileSize = FindImage(catalogue, IMAGE_TILE);
+    const ImageEntry* blockSize = FindImage(catalogue, IMAGE_BLOCK);
+    if (tileSize == nullptr || blockSize == nullptr) {
+        std::fprintf(stderr, "artgen: the manifest lists no tile (%d) or no block (%d)\n",
+                     IMAGE_TILE, IMAGE_BLOCK);
+        return {};
+    }
+    Canvas tile = DrawTile(*tileSize);
+    RgbImage block = DrawBlock(tile, *blockSize);
     RgbImage obstacle = DrawObstacle(tile);
-    add(136, ToOpaque(tile));
-    add(137, block);
-    add(138, DrawControlPanel());
-    add(141, DrawWideButton(START_STOP_TEXT, false));
-    add(143, DrawWideButton(START_STOP_TEXT, true));
-    add(144, DrawWideButton(HELP_TEXT, false));
-    add(145, DrawWideButton(HELP_TEXT, true));
-    add(146, DrawWideButton(ABOUT_TEXT, false));
-    add(148, DrawWideButton(ABOUT_TEXT, true));
-    add(149, DrawLabel(LEVEL_TEXT));
-    add(150, DrawLabel(SCORE_TEXT));
-    add(151, DrawCounterBox());
-    add(152, DrawSmallButton(false, false));
-    add(153, DrawSmallButton(false, true));
-    add(154, DrawSmallButton(true, false));
-    add(155, DrawSmallButton(true, true));
-    add(156, DrawRulesPanel());
-    add(157, DrawAboutPanel());
-    add(158, DrawLostPanel());
-    add(159, DrawNewLevelPanel());
-    add(160, DrawConfirmPanel(EXIT_LINES));
-    add(161, DrawConfirmPanel(STOP_LINES));
-    add(162, DrawTitleLabel());
-    add(167, DrawStartupPicture(tile, block, obstacle));
-    add(168, DrawAppearStrip(tile));
-    add(169, DrawRemovalStrip(tile));
-    add(170, DrawDigits());
-    add(171, obstacle);
-    add(172, DrawIdlePicture());
-    pictures.push_back({"icon/icon-32.png", "icon 32", DrawIcon(32)});
-    pictures.push_back({"icon/icon-48.png", "icon 48", DrawIcon(48)});
-    return pictures;
+    using Draw = std::function<RgbImage(const ImageEntry& size)>;
+    struct Drawing {
+        uint16_t id;
+        Draw draw;
+    };
+    auto same = [](const RgbImage& image) { return [&image](const ImageEntry&) { return image; }; };
+    auto wide = [](std::string_view label, bool pressed) {
+        return [=](const ImageEntry& size) { return DrawWideButton(size, label, pressed); };
+    };
+    auto small = [](bool cross, bool pressed) {
+        return [=](const ImageEntry& size) { return DrawSmallButton(size, cross, pressed); };
+    };
+    auto label = [](std::string_view text) {
+        return [=](const ImageEntry& size) { return DrawLabel(size, text); };
+    };
+    auto confirm = [](const std::string_view(&lines)[2]) {
+        return [&lines](const ImageEntry& size) { return DrawConfirmPanel(size, lines); };
+    };
+    auto strip = [&tile](RgbImage (*draw)(const Canvas&, int)) {
+        return [&tile, draw](const ImageEntry& size) { return draw(tile, FrameCount(size)); };
+    };
+    const Drawing drawings[] = {
+        {IMAGE_TILE, [&tile](const ImageEntry&) { return ToOpaque(tile); }},
+        {IMAGE_BLOCK, same(block)},
+        {IMAGE_CONTROL_PANEL, DrawControlPanel},
+        {IMAGE_START_STOP_UP, wide(START_STOP_TEXT, false)},
+        {IMAGE_START_STOP_DOWN, wide(START_STOP_TEXT, true)},
+        {IMAGE_HELP_UP, wide(HELP_TEXT, false)},
+        {IMAGE_HELP_DOWN, wide(HELP_TEXT, true)},
+        {IMAGE_ABOUT_UP, wide(ABOUT_TEXT, false)},
+        {IMAGE_ABOUT_DOWN, wide(ABOUT_TEXT, true)},
+        {IMAGE_LEVEL_LABEL, label(LEVEL_TEXT)},
+        {IMAGE_SCORE_LABEL, label(SCORE_TEXT)},
+        {IMAGE_COUNTER_BOX, DrawCounterBox},
+        {IMAGE_MINIMIZE_UP, small(false, false)},
+        {IMAGE_MINIMIZE_DOWN, small(false, true)},
+        {IMAGE_CLOSE_UP, small(true, false)},
+        {IMAGE_CLOSE_DOWN, small(true, true)},
+        {IMAGE_RULES_PANEL, DrawRulesPanel},
+        {IMAGE_ABOUT_PANEL, DrawAboutPanel},
+        {IMAGE_LOST_PANEL, DrawLostPanel},
+        {IMAGE_NEW_LEVEL_PANEL, DrawNewLevelPanel},
+        {IMAGE_EXIT_PANEL, confirm(EXIT_LINES)},
+        {IMAGE_STOP_PANEL, confirm(STOP_LINES)},
+        {IMAGE_TITLE_LABEL, DrawTitleLabel},
+        {IMAGE_STARTUP_PICTURE,
+         [&](const ImageEntry& size) { return DrawStartupPicture(size, tile, block, obstacle); }},
+        {IMAGE_APPEAR_STRIP, strip(DrawAppearStrip)},
+        {IMAGE_REMOVAL_STRIP, strip(DrawRemovalStrip)},
+        {IMAGE_DIGITS, DrawDigits},
+        {IMAGE_OBSTACLE, same(obstacle)},
+        {IMAGE_IDLE_PICTURE, DrawIdlePicture},
+    };
+    bool complete = true;
+    for (const Drawing& drawing : drawings) {
+        if (FindImage(catalogue, drawing.id) == nullptr) {
+            std::fprintf(stderr, "artgen: image %d is drawn but not in the manifest\n", drawing.id);
+            complete = false;
+        }
+    }
+    // In the manifest's order, each at the manifest's size.
+    std::vector<Picture> pictures;
+    for (const ImageEntry& entry : catalogue.images) {
+        const Drawing* drawing = nullptr;
+        for (const Drawing& candidate : drawings) {
+            drawing = candidate.id == entry.id ? &candidate : drawing;
+        }
+        if (drawing == nullptr) {
+            std::fprintf(stderr, "artgen: the manifest lists image %d, which is never drawn\n",
+                         entry.id);
+            complete = false;
+            continue;
+        }
+        RgbImage image = drawing->draw(entry);
+        if (image.width != entry.width || image.height != entry.height) {
+            std::fprintf(stderr, "artgen: image %d comes out %d x %d, the manifest says %d x %d\n",
+                         entry.id, image.width, image.height, entry.width, entry.height);
+            complete = false;
+        }
+        std::string number = std::to_string(entry.id);
+        pictures.push_back({"images/" + number + ".png", number, std::move(image)});
+    }
+    for (const IconEntry& icon : catalogue.icons) {
+        if (icon.width != icon.height) {
+            std::fprintf(stderr, "artgen: the icon %s is not square\n", icon.path.c_str());
+            complete = false;
+            continue;
+        }
+        pictures.push_back({icon.path, "icon " + std::to_string(icon.width), DrawIcon(icon.width)});
+    }
+    return complete ? pictures : std::vector<Picture>{};
 }
