@@ -79,6 +79,14 @@ bool DisarmButton(ButtonId id) {
     return true;
 }
 
+void OpenButtonPanel(ButtonId id, uint16_t image) {
+    // The press set these too, but after a lost pen-up another button's press, or a panel the
+    // turn opened, may have set others since.
+    uiState.yesRect = BUTTONS[id].yes;
+    uiState.noRect = BUTTONS[id].no;
+    OpenPanel(image);
+}
+
 void OpenPanel(uint16_t id) {
     Sprite panel{};
     LoadPackedSprite(appState.instance, id, &panel);
@@ -123,19 +131,19 @@ void ReleaseExit() {
     if (!DisarmButton(BUTTON_EXIT)) {
         return;
     }
-    OpenPanel(IMAGE_EXIT_PANEL);
+    OpenButtonPanel(BUTTON_EXIT, IMAGE_EXIT_PANEL);
     uiState.pendingExit = true;
 }
 
 void ReleaseHelp() {
     if (DisarmButton(BUTTON_HELP)) {
-        OpenPanel(IMAGE_RULES_PANEL);
+        OpenButtonPanel(BUTTON_HELP, IMAGE_RULES_PANEL);
     }
 }
 
 void ReleaseAbout() {
     if (DisarmButton(BUTTON_ABOUT)) {
-        OpenPanel(IMAGE_ABOUT_PANEL);
+        OpenButtonPanel(BUTTON_ABOUT, IMAGE_ABOUT_PANEL);
     }
 }
 

@@ -46,6 +46,13 @@ void OpenMessage(uint16_t id, const Rect& ok) {
     OpenPanel(id);
 }
 
+void RunPendingActions() {
+    StartNextLevel();
+    FinishExit();
+    FinishStop();
+    FinishGameOver();
+}
+
 } // namespace
 
 void OnPenDown(int32_t x, int32_t y) {
@@ -63,9 +70,17 @@ void OnPenDown(int32_t x, int32_t y) {
 }
 
 void OnPenUp(int32_t, int32_t) {
-    // A button whose own pen-up was lost stays armed. Its release must not open a second panel
-    // over one that is open, whose closing would then leave the first panel's picture behind:
-    // it waits for a pen-up with no panel open.
+    // A button armed before a panel opened (the pen-up between two presses was lost) waits for
+    // that panel to be answered and for the answer to be carried out: its own panel must not
+    // open over the first, nor take over the first one's answer before it was acted on.
+    if (uiState.releaseWaits && !uiState.panelOpen) {
+        uiState.releaseWaits = false;
+        const bool leaving = uiState.pendingExit && uiState.answerYes;
+        RunPendingActions();
+        if (leaving) {
+            return; // the program ends; the waiting button has nothing left to do
+        }
+    }
     for (Release release : RELEASES) {
         if (!uiState.panelOpen) {
             release();
@@ -73,12 +88,11 @@ void OnPenUp(int32_t, int32_t) {
     }
     // A release that has just opened a panel keeps the pending actions for a later pen-up.
     if (uiState.panelOpen) {
+        uiState.releaseWaits = uiState.startStopDown || uiState.exitDown || uiState.helpDown ||
+                               uiState.aboutDown || uiState.minimizeDown;
         return;
     }
-    StartNextLevel();
-    FinishExit();
-    FinishStop();
-    FinishGameOver();
+    RunPendingActions();
 }
 
 int32_t TapBoard(int32_t x, int32_t y) {
@@ -127,8 +141,7 @@ void ReleaseStartStop() {
         return;
     }
     if (gameState.running) {
-        // The stop question's hot rectangles were set by the press.
-        OpenPanel(IMAGE_STOP_PANEL);
+        OpenButtonPanel(BUTTON_START_STOP, IMAGE_STOP_PANEL);
         uiState.pendingStop = true;
     } else {
         StartGame();
