@@ -90,7 +90,13 @@ void OpenButtonPanel(ButtonId id, uint16_t image) {
 void OpenPanel(uint16_t id) {
     Sprite panel{};
     LoadPackedSprite(appState.instance, id, &panel);
-    ShowPanel(appState.surface, PANEL_X, PANEL_BOTTOM, panel.pixels, panel.width, panel.height);
+    // A panel without width, or one that would not fit between its bottom line and the top of
+    // the screen, slides in as an empty one: the screen is saved and the panel answers as
+    // usual, but nothing is drawn.
+    const bool fits = panel.width > 0 && PANEL_X + panel.width <= SCREEN_WIDTH &&
+                      panel.height <= PANEL_BOTTOM + 1;
+    ShowPanel(appState.surface, PANEL_X, PANEL_BOTTOM, panel.pixels, fits ? panel.width : 0,
+              fits ? panel.height : 0);
     uiState.panelOpen = true;
 }
 

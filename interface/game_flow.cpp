@@ -17,15 +17,22 @@ namespace {
 constexpr Rect LOST_OK = {79, 200, 146, 225};
 constexpr Rect NEW_LEVEL_OK = {83, 194, 149, 215};
 
-// Each counter presents the frame.
+// Each counter presents the frame. It reads GLYPH_COUNT glyphs of a fixed size from the digit
+// strip, so a smaller strip draws no counter at all.
+void DrawCounterAt(ScreenPlace place, int32_t value) {
+    if (!SpriteCovers(digitSprite, GLYPH_WIDTH, GLYPH_COUNT * GLYPH_HEIGHT)) {
+        return;
+    }
+    DrawCounter(appState.surface, place.x, place.y, digitSprite.pixels, GLYPH_WIDTH, GLYPH_HEIGHT,
+                value);
+}
+
 void DrawLevelCounter() {
-    DrawCounter(appState.surface, LEVEL_DIGITS_PLACE.x, LEVEL_DIGITS_PLACE.y, digitSprite.pixels,
-                GLYPH_WIDTH, GLYPH_HEIGHT, gameState.level);
+    DrawCounterAt(LEVEL_DIGITS_PLACE, gameState.level);
 }
 
 void DrawScoreCounter() {
-    DrawCounter(appState.surface, SCORE_DIGITS_PLACE.x, SCORE_DIGITS_PLACE.y, digitSprite.pixels,
-                GLYPH_WIDTH, GLYPH_HEIGHT, gameState.shownScore);
+    DrawCounterAt(SCORE_DIGITS_PLACE, gameState.shownScore);
 }
 
 void ClearBoard() {
