@@ -90,9 +90,9 @@ void OpenButtonPanel(ButtonId id, uint16_t image) {
 void OpenPanel(uint16_t id) {
     Sprite panel{};
     LoadPackedSprite(appState.instance, id, &panel);
-    // A panel without width, or one that would not fit between its bottom line and the top of
-    // the screen, slides in as an empty one: the screen is saved and the panel answers as
-    // usual, but nothing is drawn.
+    // A panel without width, or one that would reach past the screen's right edge or above its
+    // top row, slides in as an empty one: the screen is saved and the panel answers as usual,
+    // but nothing is drawn.
     const bool fits = panel.width > 0 && PANEL_X + panel.width <= SCREEN_WIDTH &&
                       panel.height <= PANEL_BOTTOM + 1;
     ShowPanel(appState.surface, PANEL_X, PANEL_BOTTOM, panel.pixels, fits ? panel.width : 0,
