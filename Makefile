@@ -16,10 +16,12 @@ JOBS       ?= $(shell nproc)
 # make fuzz runs long; make test runs the same fuzzer for a bounded minute.
 FUZZ_SECONDS ?= 600
 TEST_FUZZ_SECONDS ?= 60
+# make soak plays this many random pen messages; make test keeps its bounded soak.
+SOAK_MESSAGES ?= 100000
 
 CONFIGURE = cmake -S . -G Ninja -Wno-dev
 
-.PHONY: play test bench fuzz art art-sheet screenshots package build clean
+.PHONY: play test soak bench fuzz art art-sheet screenshots package build clean
 
 build:
 	@scripts/ensure-packages.sh $(BUILD_PACKAGES)
@@ -41,6 +43,13 @@ test:
 	@normal=$$(ctest --test-dir $(BUILD) -N | sed -n 's/^Total Tests: //p'); \
 	 sanitized=$$(ctest --test-dir $(ASAN_BUILD) -N | sed -n 's/^Total Tests: //p'); \
 	 echo "tests: $$((normal + sanitized + 1)) passed, 0 failed"
+
+soak:
+	@scripts/ensure-packages.sh $(BUILD_PACKAGES)
+	@$(CONFIGURE) -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+	cmake --build $(BUILD) -j $(JOBS) --target test_interface
+	TOVRIN_SOAK_MESSAGES=$(SOAK_MESSAGES) $(BUILD)/tests/interface/test_interface \
+	    --gtest_filter='SoakTest.*'
 
 fuzz:
 	@scripts/ensure-packages.sh clang libclang-rt-14-dev $(BUILD_PACKAGES)

@@ -14,6 +14,13 @@ struct Sprite {
     const uint8_t* pixels; // first stored pixel: the bottom-left one; 4 bytes 0, blue, green, red
 };
 
+// Whether the sprite is at least width pixels wide and height high. A caller that divides by an
+// image's size or reads a fixed area of it draws nothing from a smaller one, such as the empty
+// sprite a missing or damaged image becomes.
+inline bool SpriteCovers(const Sprite& sprite, int32_t width, int32_t height) {
+    return sprite.width >= width && sprite.height >= height;
+}
+
 // A pixel whose blue, green and red bytes are all 0xFF is not drawn by the transparent drawings.
 constexpr uint8_t TRANSPARENT_KEY = 0xFF;
 inline bool IsTransparent(const uint8_t* pixel) {

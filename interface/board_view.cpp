@@ -22,8 +22,17 @@ int32_t CellTop(int32_t row) {
     return BOARD_PLACE.y + row * tileSprite.height;
 }
 
-// Each frame is composed on the clean tile; a partial frame at the strip's end is dropped.
+// The tile gives the cell pitch: without a tile no cell has a place, and nothing is drawn.
+bool CellsHavePlaces() {
+    return SpriteCovers(tileSprite, 1, 1);
+}
+
+// Each frame is composed on the clean tile; a partial frame at the strip's end is dropped. A
+// strip without width has no frames, and a tile smaller than a frame cannot be its ground.
 void PlayCellStrip(int32_t col, int32_t row, const Sprite& strip) {
+    if (strip.width <= 0 || !SpriteCovers(tileSprite, strip.width, strip.width)) {
+        return;
+    }
     const int32_t frames = strip.height / strip.width;
     PlayStrip(appState.surface, CellLeft(col), CellTop(row), strip.pixels, tileSprite.pixels,
               strip.width, strip.width, frames);
@@ -32,6 +41,9 @@ void PlayCellStrip(int32_t col, int32_t row, const Sprite& strip) {
 } // namespace
 
 void DrawCell(int32_t col, int32_t row) {
+    if (!CellsHavePlaces()) {
+        return;
+    }
     const Sprite& ground = CellValue(col, row) == CELL_OBSTACLE ? obstacleSprite : tileSprite;
     DrawSprite(appState.surface, CellLeft(col), CellTop(row), ground.pixels, ground.width,
                ground.height);
@@ -39,7 +51,7 @@ void DrawCell(int32_t col, int32_t row) {
 }
 
 void DrawBlock(int32_t col, int32_t row) {
-    if (CellValue(col, row) != CELL_BLOCK) {
+    if (CellValue(col, row) != CELL_BLOCK || !CellsHavePlaces()) {
         return;
     }
     // Laid over whatever the cell shows, one pixel in from its top-left corner.

@@ -79,10 +79,24 @@ bool DisarmButton(ButtonId id) {
     return true;
 }
 
+void OpenButtonPanel(ButtonId id, uint16_t image) {
+    // The press set these too, but after a lost pen-up another button's press, or a panel the
+    // turn opened, may have set others since.
+    uiState.yesRect = BUTTONS[id].yes;
+    uiState.noRect = BUTTONS[id].no;
+    OpenPanel(image);
+}
+
 void OpenPanel(uint16_t id) {
     Sprite panel{};
     LoadPackedSprite(appState.instance, id, &panel);
-    ShowPanel(appState.surface, PANEL_X, PANEL_BOTTOM, panel.pixels, panel.width, panel.height);
+    // A panel without width, or one that would reach past the screen's right edge or above its
+    // top row, slides in as an empty one: the screen is saved and the panel answers as usual,
+    // but nothing is drawn.
+    const bool fits = panel.width > 0 && PANEL_X + panel.width <= SCREEN_WIDTH &&
+                      panel.height <= PANEL_BOTTOM + 1;
+    ShowPanel(appState.surface, PANEL_X, PANEL_BOTTOM, panel.pixels, fits ? panel.width : 0,
+              fits ? panel.height : 0);
     uiState.panelOpen = true;
 }
 
@@ -123,19 +137,19 @@ void ReleaseExit() {
     if (!DisarmButton(BUTTON_EXIT)) {
         return;
     }
-    OpenPanel(IMAGE_EXIT_PANEL);
+    OpenButtonPanel(BUTTON_EXIT, IMAGE_EXIT_PANEL);
     uiState.pendingExit = true;
 }
 
 void ReleaseHelp() {
     if (DisarmButton(BUTTON_HELP)) {
-        OpenPanel(IMAGE_RULES_PANEL);
+        OpenButtonPanel(BUTTON_HELP, IMAGE_RULES_PANEL);
     }
 }
 
 void ReleaseAbout() {
     if (DisarmButton(BUTTON_ABOUT)) {
-        OpenPanel(IMAGE_ABOUT_PANEL);
+        OpenButtonPanel(BUTTON_ABOUT, IMAGE_ABOUT_PANEL);
     }
 }
 

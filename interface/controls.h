@@ -20,6 +20,7 @@ struct UiState {
     bool pendingNextLevel; // deal the next level once the new-level panel has closed
     Rect yesRect;          // the open panel's "Yes" or only button
     Rect noRect;           // its "No" button; the same as yesRect on a one-button panel
+    bool releaseWaits;     // a button armed before the open panel waits for it to be answered
 };
 
 extern UiState uiState;
@@ -61,3 +62,5 @@ bool DisarmButton(ButtonId button);
 
 // Unpacks packed panel image `id`, slides it in and marks a panel open.
 void OpenPanel(uint16_t id);
+// Opens the panel of a button's release, answering that button's own hot rectangles.
+void OpenButtonPanel(ButtonId button, uint16_t image);

@@ -17,15 +17,22 @@ namespace {
 constexpr Rect LOST_OK = {79, 200, 146, 225};
 constexpr Rect NEW_LEVEL_OK = {83, 194, 149, 215};
 
-// Each counter presents the frame.
+// Each counter presents the frame. It reads GLYPH_COUNT glyphs of a fixed size from the digit
+// strip, so a smaller strip draws no counter at all.
+void DrawCounterAt(ScreenPlace place, int32_t value) {
+    if (!SpriteCovers(digitSprite, GLYPH_WIDTH, GLYPH_COUNT * GLYPH_HEIGHT)) {
+        return;
+    }
+    DrawCounter(appState.surface, place.x, place.y, digitSprite.pixels, GLYPH_WIDTH, GLYPH_HEIGHT,
+                value);
+}
+
 void DrawLevelCounter() {
-    DrawCounter(appState.surface, LEVEL_DIGITS_PLACE.x, LEVEL_DIGITS_PLACE.y, digitSprite.pixels,
-                GLYPH_WIDTH, GLYPH_HEIGHT, gameState.level);
+    DrawCounterAt(LEVEL_DIGITS_PLACE, gameState.level);
 }
 
 void DrawScoreCounter() {
-    DrawCounter(appState.surface, SCORE_DIGITS_PLACE.x, SCORE_DIGITS_PLACE.y, digitSprite.pixels,
-                GLYPH_WIDTH, GLYPH_HEIGHT, gameState.shownScore);
+    DrawCounterAt(SCORE_DIGITS_PLACE, gameState.shownScore);
 }
 
 void ClearBoard() {
@@ -46,6 +53,13 @@ void OpenMessage(uint16_t id, const Rect& ok) {
     OpenPanel(id);
 }
 
+void RunPendingActions() {
+    StartNextLevel();
+    FinishExit();
+    FinishStop();
+    FinishGameOver();
+}
+
 } // namespace
 
 void OnPenDown(int32_t x, int32_t y) {
@@ -63,9 +77,17 @@ void OnPenDown(int32_t x, int32_t y) {
 }
 
 void OnPenUp(int32_t, int32_t) {
-    // A button whose own pen-up was lost stays armed. Its release must not open a second panel
-    // over one that is open, whose closing would then leave the first panel's picture behind:
-    // it waits for a pen-up with no panel open.
+    // A button armed before a panel opened (the pen-up between two presses was lost) waits for
+    // that panel to be answered and for the answer to be carried out: its own panel must not
+    // open over the first, nor take over the first one's answer before it was acted on.
+    if (uiState.releaseWaits && !uiState.panelOpen) {
+        uiState.releaseWaits = false;
+        const bool leaving = uiState.pendingExit && uiState.answerYes;
+        RunPendingActions();
+        if (leaving) {
+            return; // the program ends; the waiting button has nothing left to do
+        }
+    }
     for (Release release : RELEASES) {
         if (!uiState.panelOpen) {
             release();
@@ -73,12 +95,11 @@ void OnPenUp(int32_t, int32_t) {
     }
     // A release that has just opened a panel keeps the pending actions for a later pen-up.
     if (uiState.panelOpen) {
+        uiState.releaseWaits = uiState.startStopDown || uiState.exitDown || uiState.helpDown ||
+                               uiState.aboutDown || uiState.minimizeDown;
         return;
     }
-    StartNextLevel();
-    FinishExit();
-    FinishStop();
-    FinishGameOver();
+    RunPendingActions();
 }
 
 int32_t TapBoard(int32_t x, int32_t y) {
@@ -127,8 +148,7 @@ void ReleaseStartStop() {
         return;
     }
     if (gameState.running) {
-        // The stop question's hot rectangles were set by the press.
-        OpenPanel(IMAGE_STOP_PANEL);
+        OpenButtonPanel(BUTTON_START_STOP, IMAGE_STOP_PANEL);
         uiState.pendingStop = true;
     } else {
         StartGame();

@@ -38,9 +38,10 @@ constexpr uint16_t IMAGE_DIGITS = 170;
 constexpr uint16_t IMAGE_OBSTACLE = 171;
 constexpr uint16_t IMAGE_IDLE_PICTURE = 172; // packed
 
-// The counters' digit glyphs.
+// The counters' digit glyphs: 0 to 9, then the blank, one above the other in image 170.
 constexpr int32_t GLYPH_WIDTH = 14;
 constexpr int32_t GLYPH_HEIGHT = 24;
+constexpr int32_t GLYPH_COUNT = 11;
 
 // Top-left corners of the pictures.
 struct ScreenPlace {

@@ -276,6 +276,179 @@ TEST_F(ControlsTest, TwoArmedButtonsOpenTheirPanelsOneAfterTheOther) {
     ExpectFrame(Screen(), before, "closed");
 }
 
+// A panel the lost pen-up sequences open, the place that answers it and places that must not.
+struct Answer {
+    uint16_t panel;
+    Rect tap;
+    std::vector<Rect> ignored;
+};
+const Answer STOP_NO = {STOP_PANEL, NO_BUTTON, {CLOSE_MARK}};
+const Answer STOP_YES = {STOP_PANEL, YES_BUTTON, {CLOSE_MARK}};
+const Answer EXIT_NO = {EXIT_PANEL, NO_BUTTON, {CLOSE_MARK}};
+const Answer EXIT_YES = {EXIT_PANEL, YES_BUTTON, {CLOSE_MARK}};
+const Answer RULES_X = {RULES_PANEL, CLOSE_MARK, {YES_BUTTON, NO_BUTTON}};
+const Answer ABOUT_X = {ABOUT_PANEL, CLOSE_MARK, {YES_BUTTON, NO_BUTTON}};
+const Answer LOST_OK_SEEN = {LOST_PANEL, LOST_OK, {CLOSE_MARK}};
+const Answer NEW_LEVEL_OK_SEEN = {NEW_LEVEL_PANEL, NEW_LEVEL_OK, {CLOSE_MARK}};
+
+// Four blocks in a row: a block at (4, 0) completes a line; two blocks with a gap at (1, 3)
+// between them: a block there joins all.
+const std::vector<std::string> LOSING = {
+    "oooo........", "............", "............", "............", "............", "............",
+    "............", "............", "............", "............", "............", "............",
+};
+const std::vector<std::string> WINNING = {
+    "............", "............", "............", "o.o.........", "............", "............",
+    "............", "............", "............", "............", "............", "............",
+};
+
+// How a sequence ends.
+struct Outcome {
+    bool ended; // the exit question was answered "Yes"
+    bool running;
+    bool hidden;
+    int32_t level;
+};
+constexpr Outcome GOES_ON = {false, true, false, 1};
+constexpr Outcome HIDDEN = {false, true, true, 1};
+constexpr Outcome ENDED = {true, false, false, 0}; // running and level not looked at
+constexpr Outcome STOPPED = {false, false, false, 0};
+constexpr Outcome STOPPED_AND_HIDDEN = {false, false, true, 0};
+constexpr Outcome GAME_OVER = {false, false, false, 1};
+constexpr Outcome NEXT_LEVEL = {false, true, false, 2};
+
+// Pen-downs whose pen-ups are lost but the last, the panels they open, and how it ends.
+struct LostPenUpCase {
+    const char* what;
+    std::vector<Rect> downs;
+    std::vector<Answer> panels; // in the order they open
+    Outcome outcome;
+    const std::vector<std::string>* board = nullptr; // replaces the dealt one
+};
+
+void PlayLostPenUpCase(const LostPenUpCase& c) {
+    StartProgram(5);
+    TapIn(START_STOP_BUTTON);
+    ASSERT_TRUE(gameState.running);
+    if (c.board != nullptr) {
+        SetBoard(*c.board);
+    }
+    const auto cells = BoardCells();
+    const Frame before = Screen();
+    for (const Rect& at : c.downs) {
+        PenDown((at.left + at.right) / 2, (at.top + at.bottom) / 2);
+    }
+    PenUp(0, 0);
+
+    for (const Answer& answer : c.panels) {
+        SCOPED_TRACE(::testing::Message() << "panel " << answer.panel);
+        ASSERT_TRUE(uiState.panelOpen);
+        // The panel is on screen: drawing it over the screen once more changes nothing.
+        const Frame shown = Screen();
+        Frame expected = shown;
+        DrawPanel(expected, answer.panel);
+        ExpectFrame(shown, expected, "panel");
+        for (const Rect& other : answer.ignored) {
+            TapIn(other);
+            ASSERT_TRUE(uiState.panelOpen);
+            EXPECT_TRUE(Screen() == shown);
+        }
+        TapIn(answer.tap);
+    }
+    EXPECT_FALSE(uiState.panelOpen);
+    EXPECT_EQ(HeadlessQuitPosted(), c.outcome.ended);
+    if (c.outcome.ended) {
+        return;
+    }
+    EXPECT_EQ(gameState.running, c.outcome.running);
+    EXPECT_EQ(gameState.level, c.outcome.level);
+    EXPECT_FALSE(uiState.startStopDown || uiState.exitDown || uiState.helpDown ||
+                 uiState.aboutDown || uiState.minimizeDown);
+    EXPECT_FALSE(uiState.pendingExit || uiState.pendingStop || uiState.pendingGameOver ||
+                 uiState.pendingNextLevel);
+    EXPECT_EQ(HeadlessWindowVisible(HeadlessMainWindow()), !c.outcome.hidden);
+    if (c.board == nullptr && c.outcome.running) {
+        // Nothing is left of any panel, and every button is up again.
+        EXPECT_EQ(BoardCells(), cells);
+        ExpectFrame(BackBuffer(), before, "answered");
+    }
+}
+
+TEST_F(ControlsTest, AfterALostPenUpEachPanelAnswersItsOwnButtons) {
+    // The pen goes down on each place in turn and lifts only after the last: every button but
+    // the last loses its pen-up. The pen-up serves Start/Stop, Close, Help, About, Minimise in
+    // that order, one panel at a time; a button still armed waits until the panel before it has
+    // been answered and its answer carried out.
+    const LostPenUpCase cases[] = {
+        {"Start/Stop, Close", {START_STOP_BUTTON, CLOSE_BUTTON}, {STOP_NO, EXIT_NO}, GOES_ON},
+        {"Close, Start/Stop", {CLOSE_BUTTON, START_STOP_BUTTON}, {STOP_NO, EXIT_NO}, GOES_ON},
+        {"Start/Stop, Help", {START_STOP_BUTTON, HELP_BUTTON}, {STOP_NO, RULES_X}, GOES_ON},
+        {"Help, Start/Stop", {HELP_BUTTON, START_STOP_BUTTON}, {STOP_NO, RULES_X}, GOES_ON},
+        {"Start/Stop, About", {START_STOP_BUTTON, ABOUT_BUTTON}, {STOP_NO, ABOUT_X}, GOES_ON},
+        {"About, Start/Stop", {ABOUT_BUTTON, START_STOP_BUTTON}, {STOP_NO, ABOUT_X}, GOES_ON},
+        {"Close, Help", {CLOSE_BUTTON, HELP_BUTTON}, {EXIT_NO, RULES_X}, GOES_ON},
+        {"Help, Close", {HELP_BUTTON, CLOSE_BUTTON}, {EXIT_NO, RULES_X}, GOES_ON},
+        {"Close, About", {CLOSE_BUTTON, ABOUT_BUTTON}, {EXIT_NO, ABOUT_X}, GOES_ON},
+        {"About, Close", {ABOUT_BUTTON, CLOSE_BUTTON}, {EXIT_NO, ABOUT_X}, GOES_ON},
+        {"Help, About", {HELP_BUTTON, ABOUT_BUTTON}, {RULES_X, ABOUT_X}, GOES_ON},
+        {"About, Help", {ABOUT_BUTTON, HELP_BUTTON}, {RULES_X, ABOUT_X}, GOES_ON},
+        {"Start/Stop, Help, About",
+         {START_STOP_BUTTON, HELP_BUTTON, ABOUT_BUTTON},
+         {STOP_NO, RULES_X, ABOUT_X},
+         GOES_ON},
+        // A "Yes" is carried out before the waiting button's panel opens, which cannot take it.
+        {"Close, Help; Yes", {CLOSE_BUTTON, HELP_BUTTON}, {EXIT_YES}, ENDED},
+        {"Help, Close; Yes", {HELP_BUTTON, CLOSE_BUTTON}, {EXIT_YES}, ENDED},
+        {"About, Start/Stop; Yes", {ABOUT_BUTTON, START_STOP_BUTTON}, {STOP_YES, ABOUT_X}, STOPPED},
+        {"Start/Stop, Close; Yes, Yes",
+         {START_STOP_BUTTON, CLOSE_BUTTON},
+         {STOP_YES, EXIT_YES},
+         ENDED},
+        // Minimise opens no panel; it hides the game once the panels before it are answered.
+        {"Minimise, Close", {MINIMIZE_BUTTON, CLOSE_BUTTON}, {EXIT_NO}, HIDDEN},
+        {"Close, Minimise", {CLOSE_BUTTON, MINIMIZE_BUTTON}, {EXIT_NO}, HIDDEN},
+        {"Minimise, Help", {MINIMIZE_BUTTON, HELP_BUTTON}, {RULES_X}, HIDDEN},
+        {"About, Minimise", {ABOUT_BUTTON, MINIMIZE_BUTTON}, {ABOUT_X}, HIDDEN},
+        {"Start/Stop, Minimise", {START_STOP_BUTTON, MINIMIZE_BUTTON}, {STOP_NO}, HIDDEN},
+        {"Minimise, Start/Stop; Yes",
+         {MINIMIZE_BUTTON, START_STOP_BUTTON},
+         {STOP_YES},
+         STOPPED_AND_HIDDEN},
+        // A panel the turn opens at the pen-down sets its own rectangles over the press's; the
+        // button waits for its consequence too (after a lost game Start/Stop starts a new one).
+        {"Close, losing tap",
+         {CLOSE_BUTTON, CellRect(4, 0)},
+         {LOST_OK_SEEN, EXIT_NO},
+         GAME_OVER,
+         &LOSING},
+        {"Help, losing tap",
+         {HELP_BUTTON, CellRect(4, 0)},
+         {LOST_OK_SEEN, RULES_X},
+         GAME_OVER,
+         &LOSING},
+        {"Start/Stop, losing tap",
+         {START_STOP_BUTTON, CellRect(4, 0)},
+         {LOST_OK_SEEN},
+         GOES_ON,
+         &LOSING},
+        {"Start/Stop, winning tap",
+         {START_STOP_BUTTON, CellRect(1, 3)},
+         {NEW_LEVEL_OK_SEEN, STOP_NO},
+         NEXT_LEVEL,
+         &WINNING},
+        {"About, winning tap",
+         {ABOUT_BUTTON, CellRect(1, 3)},
+         {NEW_LEVEL_OK_SEEN, ABOUT_X},
+         NEXT_LEVEL,
+         &WINNING},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        PlayLostPenUpCase(c);
+        EndProgram();
+    }
+}
+
 TEST_F(ControlsTest, TapsOutsideTheHotRectanglesOfAnOpenPanelAreIgnored) {
     const struct {
         Rect button;

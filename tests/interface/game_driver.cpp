@@ -79,7 +79,7 @@ void Write565(Frame& frame, int32_t x, int32_t y, const uint8_t* source) {
 
 } // namespace
 
-void StartProgram(uint32_t seed, bool captureFrames) {
+void StartProgram(uint32_t seed, bool captureFrames, InstanceHandle module) {
     HeadlessConfig config;
     config.captureFrames = captureFrames;
     HeadlessReset(config);
@@ -89,7 +89,7 @@ void StartProgram(uint32_t seed, bool captureFrames) {
     appState = {};
     std::fill(std::begin(board), std::end(board), CELL_EMPTY);
     animateRemoval = 0;
-    ASSERT_TRUE(StartInstance(&PROGRAM_MODULE, SW_SHOW));
+    ASSERT_TRUE(StartInstance(module, SW_SHOW));
     HeadlessPump();
     SeedRandom(seed);
 }

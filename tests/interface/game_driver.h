@@ -13,8 +13,10 @@
 using Frame = std::vector<uint8_t>;
 
 // Starts the program afresh (new device, every program-wide record zero) through its real start,
-// then reseeds the generator so that the games dealt are known.
-void StartProgram(uint32_t seed, bool captureFrames = false);
+// then reseeds the generator so that the games dealt are known. `module` holds the resources the
+// program runs with; it must stay until EndProgram.
+void StartProgram(uint32_t seed, bool captureFrames = false,
+                  InstanceHandle module = &PROGRAM_MODULE);
 // Ends the program through its close message, if it still runs.
 void EndProgram();
 

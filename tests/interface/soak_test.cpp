@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <random>
 
 #include "display/display.h"
@@ -28,6 +30,23 @@ constexpr auto RUN_TIME = std::chrono::seconds(15);
 constexpr auto RUN_TIME = std::chrono::seconds(15);
 #endif
 constexpr int32_t MAX_MESSAGES = 30000;
+
+// make soak asks for a number of messages of its own in TOVRIN_SOAK_MESSAGES and gets exactly
+// that many, however long they take; without it the run is bounded in time and in count. 0 when
+// none is asked for.
+int32_t RequestedMessages() {
+    const char* value = std::getenv("TOVRIN_SOAK_MESSAGES");
+    if (value == nullptr || *value == '\0') {
+        return 0;
+    }
+    char* end = nullptr;
+    const long long count = std::strtoll(value, &end, 10);
+    if (*end != '\0' || count <= 0 || count > INT32_MAX) {
+        ADD_FAILURE() << "TOVRIN_SOAK_MESSAGES must be a positive count, not \"" << value << "\"";
+        return 0;
+    }
+    return static_cast<int32_t>(count);
+}
 
 struct Target {
     Rect rect;
@@ -172,11 +191,18 @@ struct Soak {
 };
 
 TEST(SoakTest, RandomPenInputKeepsBoardCountersAndPanelsSound) {
+    const int32_t requested = RequestedMessages();
+    if (::testing::Test::HasFailure()) {
+        return;
+    }
+    const int32_t limit = requested > 0 ? requested : MAX_MESSAGES;
     Soak soak;
     StartProgram(99);
     bool down = false;
-    const auto deadline = std::chrono::steady_clock::now() + RUN_TIME;
-    while (soak.messages < MAX_MESSAGES && std::chrono::steady_clock::now() < deadline) {
+    const auto start = std::chrono::steady_clock::now();
+    const auto deadline = start + RUN_TIME;
+    while (soak.messages < limit &&
+           (requested > 0 || std::chrono::steady_clock::now() < deadline)) {
         // Mostly pen-downs and pen-ups in turn; now and then one of them is lost.
         if (soak.Uniform(0, 10) != 0) {
             down = !down;
@@ -210,15 +236,20 @@ TEST(SoakTest, RandomPenInputKeepsBoardCountersAndPanelsSound) {
         ASSERT_NO_FATAL_FAILURE(soak.Check());
     }
     EndProgram();
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const int32_t perSecond = static_cast<int32_t>(soak.messages / seconds);
     ::testing::Test::RecordProperty("messages", soak.messages);
+    ::testing::Test::RecordProperty("messagesPerSecond", perSecond);
     ::testing::Test::RecordProperty("games", soak.games);
     ::testing::Test::RecordProperty("levelsWon", soak.levelsWon);
     ::testing::Test::RecordProperty("gamesLost", soak.gamesLost);
     ::testing::Test::RecordProperty("panels", soak.panels);
     ::testing::Test::RecordProperty("restarts", soak.restarts);
-    std::printf("%d messages, %d games, %d levels won, %d games lost, %d panels, %d restarts\n",
-                soak.messages, soak.games, soak.levelsWon, soak.gamesLost, soak.panels,
-                soak.restarts);
+    std::printf("%d messages in %.1f s, %d messages per second; %d games, %d levels won, "
+                "%d games lost, %d panels, %d restarts\n",
+                soak.messages, seconds, perSecond, soak.games, soak.levelsWon, soak.gamesLost,
+                soak.panels, soak.restarts);
 }
 
 } // namespace
