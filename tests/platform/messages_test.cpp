@@ -69,6 +69,9 @@ struct PacingCase {
     uint32_t paintGap;     // the time between two paints that follows
 };
 
+// The paint follows each message at once and waits for nothing; without a message there is no
+// paint, however much time passes.
+
 void PrintTo(const PacingCase& c, std::ostream* out) {
     *out << "sleep " << c.handlerSleep;
 }
@@ -88,17 +91,23 @@ void PostAfterSleeping(void* context) {
 
 class PaintPacingTest : public PlatformTest, public ::testing::WithParamInterface<PacingCase> {};
 
-TEST_P(PaintPacingTest, PaintsComeAtMostOncePerRefreshAndNoLaterThanDue) {
+TEST_P(PaintPacingTest, OnePaintFollowsEachMessageWithoutWaiting) {
     MakeMainWindow();
     PacingScript script{3, GetParam().handlerSleep};
     HeadlessSetIdleHandler(PostAfterSleeping, &script);
     RunLoop(nullptr);
     std::vector<uint32_t> paintTimes;
+    uint32_t lastMessageTime = 0;
     for (const fixture::Received& received : fixture::Log()) {
         if (received.message == WM_PAINT) {
             paintTimes.push_back(received.time);
+            EXPECT_EQ(received.time, lastMessageTime) << "the paint waited";
+        } else {
+            lastMessageTime = received.time;
         }
     }
+    EXPECT_EQ(LoggedMessages(), (std::vector<uint32_t>{WM_PAINT, WM_USER, WM_PAINT, WM_USER,
+                                                       WM_PAINT, WM_USER, WM_PAINT}));
     ASSERT_EQ(paintTimes.size(), 4u);
     for (size_t i = 1; i < paintTimes.size(); ++i) {
         EXPECT_EQ(paintTimes[i] - paintTimes[i - 1], GetParam().paintGap) << "paint " << i;
@@ -106,8 +115,7 @@ TEST_P(PaintPacingTest, PaintsComeAtMostOncePerRefreshAndNoLaterThanDue) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Sleeps, PaintPacingTest,
-                         ::testing::Values(PacingCase{0, 17}, PacingCase{5, 17},
-                                           PacingCase{40, 40}));
+                         ::testing::Values(PacingCase{0, 0}, PacingCase{5, 5}, PacingCase{40, 40}));
 
 TEST_F(MessageLoopTest, HiddenWindowGetsNoPaintAndAnEmptyScriptEndsTheLoop) {
     WindowHandle window = MakeMainWindow();
@@ -215,7 +223,7 @@ TEST_P(AcceleratorTest, KeyGivesTheTableCommandOnlyWithItsModifier) {
     AcceleratorHandle table = LoadAccelerators(&fixture::MODULE, fixture::ACCELERATORS_ID);
     ASSERT_NE(table, nullptr);
     HeadlessKey(c.key, c.control);
-    PostQuitMessage(0);
+    // A posted quit would overtake the keys; the loop ends when the input has run out.
     RunLoop(table);
     std::vector<uintptr_t> commands;
     for (const fixture::Received& received : fixture::Log()) {
