@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/core/observed.h"
+#include "platform/device.h"
 #include "platform/platform.h"
 
 struct HeadlessConfig {
@@ -78,6 +79,7 @@ const uint8_t* HeadlessDisplayMemory();
 bool HeadlessDisplayOpen();
 uint32_t HeadlessPresentCount(); // completed GXEndDraw calls while open
 uint32_t HeadlessUploadCount();  // presents that reached the screen: only changed frames do
+DeviceRect HeadlessLastChange(); // the changed band the last upload came with
 const std::vector<std::vector<uint8_t>>& HeadlessFrames(); // with captureFrames
 void HeadlessClearFrames();
 

@@ -26,6 +26,7 @@ struct HeadlessState {
     HeadlessIdleHandler idleHandler = nullptr;
     void* idleContext = nullptr;
     uint32_t uploads = 0;
+    DeviceRect lastChange{0, 0, 0, 0};
 };
 
 HeadlessState& Headless() {
@@ -118,8 +119,8 @@ void DeviceShowWindow(bool visible, bool raise) {
 
 void DeviceShowFrame(const uint8_t* frame, DeviceRect changed) {
     (void)frame;
-    (void)changed;
     Headless().uploads++;
+    Headless().lastChange = changed;
 }
 
 // The core has recorded the box with its flags already.
@@ -192,6 +193,9 @@ uint32_t HeadlessPresentCount() {
 }
 uint32_t HeadlessUploadCount() {
     return Headless().uploads;
+}
+DeviceRect HeadlessLastChange() {
+    return Headless().lastChange;
 }
 const std::vector<std::vector<uint8_t>>& HeadlessFrames() {
     return Headless().frames;

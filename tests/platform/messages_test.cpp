@@ -2,6 +2,7 @@
 #include <ostream>
 #include <vector>
 
+#include "platform/device.h"
 #include "platform/headless.h"
 #include "platform/platform.h"
 #include "tests/platform/platform_fixture.h"
@@ -116,6 +117,89 @@ TEST_P(PaintPacingTest, OnePaintFollowsEachMessageWithoutWaiting) {
 
 INSTANTIATE_TEST_SUITE_P(Sleeps, PaintPacingTest,
                          ::testing::Values(PacingCase{0, 0}, PacingCase{5, 5}, PacingCase{40, 40}));
+
+TEST_F(MessageLoopTest, PostedMessagesOvertakeQueuedInput) {
+    WindowHandle window = MakeMainWindow();
+    HeadlessTap(10, 20);
+    HeadlessKey('B', false);
+    HeadlessCloseButton();
+    PostMessage(window, WM_USER, 1, 0);
+    HeadlessFocusLoss();
+    HeadlessPump();
+    // The character stays with its key, behind the posted messages.
+    EXPECT_EQ(LoggedMessages(),
+              (std::vector<uint32_t>{WM_CLOSE, WM_USER, WM_KILLFOCUS, WM_LBUTTONDOWN, WM_LBUTTONUP,
+                                     WM_KEYDOWN, WM_CHAR, WM_KEYUP}));
+}
+
+// What each kind of host input becomes in the queue.
+TEST_F(MessageLoopTest, HostInputBecomesTheHandheldsMessages) {
+    struct Case {
+        DeviceInput input;
+        int32_t a, b;
+        uint32_t message;
+        uintptr_t wParam;
+        intptr_t lParam;
+    };
+    const Case cases[] = {
+        {INPUT_PEN_DOWN, 120, 240, WM_LBUTTONDOWN, 1, 120 | 240 << 16},
+        {INPUT_PEN_UP, 239, 319, WM_LBUTTONUP, 0, 239 | 319 << 16},
+        {INPUT_KEY_DOWN, 'Q', 0, WM_KEYDOWN, 'Q', 0x00000001},
+        {INPUT_KEY_DOWN, 'Q', 1, WM_KEYDOWN, 'Q', 0x40000001}, // a repeat: it was down before
+        {INPUT_KEY_UP, 'Q', 0, WM_KEYUP, 'Q', static_cast<intptr_t>(0xC0000001u)},
+        {INPUT_RESUME, 0, 0, WM_USER, 0, 0},
+        {INPUT_CLOSE, 0, 0, WM_CLOSE, 0, 0},
+        {INPUT_FOCUS_LOST, 0, 0, WM_KILLFOCUS, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.input);
+        HeadlessReset();
+        WindowHandle window = MakeMainWindow();
+        CoreInput(c.input, c.a, c.b);
+        Message message{};
+        ASSERT_EQ(GetMessage(&message, nullptr, 0, 0), 1);
+        EXPECT_EQ(message.window, window);
+        EXPECT_EQ(message.message, c.message);
+        EXPECT_EQ(message.wParam, c.wParam);
+        EXPECT_EQ(message.lParam, c.lParam);
+    }
+}
+
+struct RedrawScript {
+    int idles = 0;
+};
+
+// First the host loses the picture; then nothing more comes.
+void RedrawOnce(void* context) {
+    if (static_cast<RedrawScript*>(context)->idles++ == 0) {
+        HeadlessRedraw();
+    }
+}
+
+TEST_F(MessageLoopTest, APaintIsDueOnlyAfterAMessageTheWindowShownOrARedraw) {
+    MakeMainWindow();
+    RedrawScript script;
+    HeadlessSetIdleHandler(RedrawOnce, &script);
+    EXPECT_EQ(RunLoop(nullptr), 0);
+    // Shown: one paint. Idle: the redraw, one paint. Idle again: silence ends the loop.
+    EXPECT_EQ(LoggedMessages(), (std::vector<uint32_t>{WM_PAINT, WM_PAINT}));
+    EXPECT_EQ(script.idles, 2);
+    EXPECT_EQ(HeadlessClock(), 0u) << "no time passes for a paint";
+}
+
+TEST_F(MessageLoopTest, AHiddenWindowHasNoFocusToLose) {
+    WindowHandle window = MakeMainWindow();
+    ShowWindow(window, SW_HIDE);
+    HeadlessPump();
+    fixture::Log().clear();
+    HeadlessFocusLoss();
+    EXPECT_EQ(HeadlessPump(), 0u);
+    ShowWindow(window, SW_SHOW);
+    HeadlessFocusLoss();
+    HeadlessFocusLoss();
+    HeadlessPump();
+    EXPECT_EQ(LoggedMessages(), (std::vector<uint32_t>{WM_KILLFOCUS}));
+}
 
 TEST_F(MessageLoopTest, HiddenWindowGetsNoPaintAndAnEmptyScriptEndsTheLoop) {
     WindowHandle window = MakeMainWindow();
