@@ -1,12 +1,14 @@
 // headless.h: the test's handle on the headless device: a full device with a virtual clock,
 // injected pen and key input, readable display memory, recorded calls and injectable failures.
-// Only programs linked with `platform_headless` may include it.
+// Only programs linked with `platform_headless` may include it; the game itself never does.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "platform/core/observed.h"
+#include "platform/device.h"
 #include "platform/platform.h"
 
 struct HeadlessConfig {
@@ -29,27 +31,37 @@ struct RecordedMessageBox {
     uint32_t flags;
 };
 
-enum WindowCallKind : uint32_t {
-    CALL_CREATE_WINDOW,
-    CALL_MOVE_WINDOW,
-    CALL_SHOW_WINDOW,
-    CALL_SET_WINDOW_POS,
-    CALL_SET_FOREGROUND,
-    CALL_FULL_SCREEN,
-    CALL_CHANGE_DISPLAY_SETTINGS,
-    CALL_ENUM_DISPLAY_SETTINGS,
-    CALL_OPEN_DISPLAY,
-    CALL_CLOSE_DISPLAY,
+// A class description as the program handed it to RegisterClass; the name is copied, as the
+// caller's may go.
+struct RegisteredClass {
+    WindowClass description;
+    std::string className;
 };
 
-// One recorded call with its arguments as passed (unused ones 0).
-struct RecordedCall {
-    WindowCallKind kind;
+// A call of the default window procedure and what it answered.
+struct DefaultCall {
     WindowHandle window;
-    uintptr_t insertAfter; // SetWindowPos
-    int32_t x, y, width, height;
-    uint32_t flags;      // SetWindowPos / SHFullScreen / display-settings flags / show command
-    uintptr_t rawHandle; // SetForegroundWindow: the handle exactly as passed (low bit kept)
+    uint32_t message;
+    uintptr_t wParam;
+    intptr_t lParam;
+    intptr_t result;
+};
+
+// What the core asked of the host window when the program made its top-level window.
+struct OpenedWindow {
+    std::string title;
+    std::string className;
+    bool hasIcon;
+    int32_t iconWidth;
+    int32_t iconHeight;
+    const uint8_t* iconPixels; // in the program's resources
+};
+
+// A point-in-rectangle test as asked.
+struct PointTest {
+    Rect rect;
+    int32_t x;
+    int32_t y;
 };
 
 // Starts a fresh device: no windows, no classes, empty queue, clock at 0, nothing recorded,
@@ -67,16 +79,19 @@ const uint8_t* HeadlessDisplayMemory();
 bool HeadlessDisplayOpen();
 uint32_t HeadlessPresentCount(); // completed GXEndDraw calls while open
 uint32_t HeadlessUploadCount();  // presents that reached the screen: only changed frames do
+DeviceRect HeadlessLastChange(); // the changed band the last upload came with
 const std::vector<std::vector<uint8_t>>& HeadlessFrames(); // with captureFrames
 void HeadlessClearFrames();
 
-// Input the way the device would deliver it: queued for the program's top-level window.
+// Input the way a device delivers it (CoreInput): queued for the program's top-level window.
+// Key data follow the handheld's (repeat count 1, bit 30 the previous state, bit 31 up).
 void HeadlessPenDown(int32_t x, int32_t y);
 void HeadlessPenUp(int32_t x, int32_t y);
 void HeadlessTap(int32_t x, int32_t y);              // pen down, then pen up at the same place
 void HeadlessKey(uint32_t virtualKey, bool control); // key down and up, Ctrl held when asked
-void HeadlessFocusLoss();
+void HeadlessFocusLoss(); // only while the window is shown and has the focus
 void HeadlessCloseButton();
+void HeadlessRedraw(); // the host lost the picture: a paint is due
 
 // Runs the message loop's work without WinMain: takes and dispatches every queued message
 // (accelerators of the table the program loaded last included) until the queue is empty;
@@ -86,17 +101,23 @@ uint32_t HeadlessPump();
 bool HeadlessQuitPosted();
 int32_t HeadlessQuitCode();
 
-// In a WinMain run, GetMessage on an empty queue first delivers one WM_PAINT (while the window
-// is shown; the virtual clock moves on to when the paint is due), then calls the idle handler,
-// which may inject more input; when the handler is absent or injects nothing the loop ends as if
-// WM_QUIT with code 0 had been taken.
+// In a WinMain run, GetMessage on an empty queue delivers a WM_PAINT when one is due (the window
+// is shown and a message was taken since the last paint, or it was just shown or redrawn; no
+// time passes for it). With nothing due it calls the idle handler, which may inject more input;
+// when the handler is absent or injects nothing the loop ends as if WM_QUIT with code 0 had
+// been taken.
 using HeadlessIdleHandler = void (*)(void* context);
 void HeadlessSetIdleHandler(HeadlessIdleHandler handler, void* context);
 
 // What was recorded.
 const std::vector<RecordedMessageBox>& HeadlessMessageBoxes();
 const std::vector<RecordedCall>& HeadlessCalls();
-uint32_t HeadlessAllocations(); // successful AllocateMemory calls
+const std::vector<RegisteredClass>& HeadlessRegisteredClasses(); // every RegisterClass call
+const std::vector<OpenedWindow>& HeadlessOpenedWindows();        // every DeviceOpenWindow
+std::vector<DefaultCall>& HeadlessDefaultCalls();                // a test may clear it
+uint32_t HeadlessAcceleratorHits(); // key messages an accelerator table turned into commands
+std::vector<PointTest>& HeadlessPointTests(); // every PointInRect call; a test may clear it
+uint32_t HeadlessAllocations();               // successful AllocateMemory calls
 uint32_t HeadlessFrees();
 uint32_t HeadlessRandomDraws(); // RandomDraw calls since the reset
 

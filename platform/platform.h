@@ -192,7 +192,7 @@ struct GXDisplayProperties {
 static_assert(sizeof(GXDisplayProperties) == 24, "six 32-bit values");
 
 // ---------------------------------------------------------------------------------------------
-// Entry point. The desktop device's main() calls WinMain with the program's own module; tests
+// Entry point. The device's main() runs it with the program's own module (CoreRunProgram); tests
 // call it themselves with a module of their own. Defined by the game's shell.
 int32_t WinMain(InstanceHandle instance, InstanceHandle previous, const char* commandLine,
                 int32_t showCommand);
@@ -246,13 +246,16 @@ int32_t SetForegroundWindow(WindowHandle window);
 // ---------------------------------------------------------------------------------------------
 // Messages. Called by the message loop, the window procedure and the game flow.
 
-// Queues a message; to a window of another running copy it goes into that copy's queue.
+// Queues a message. To a window of another running copy only the resume (WM_USER with both
+// parameters 0) goes, into that copy's queue; anything else to it gives 0.
 int32_t PostMessage(WindowHandle window, uint32_t message, uintptr_t wParam, intptr_t lParam);
 // Queues WM_QUIT with the exit code.
 void PostQuitMessage(int32_t exitCode);
-// Blocks until a message is there and takes it; 0 when it is WM_QUIT. Posted messages come in
-// order; when the queue is empty a window that was never validated gets WM_PAINT, at most at
-// the display's refresh rate. Pass null and 0, 0 to take everything.
+// Blocks until a message is there and takes it; 0 when it is WM_QUIT, or when the device says no
+// more input will ever come. Posted messages (this program's, the close, the resume, focus
+// losses) come in order and before pen and key input, which come in order too. When both queues
+// are empty, a window that was never validated gets one WM_PAINT after each message taken, or
+// once it was shown or the host lost its picture. Pass null and 0, 0 to take everything.
 int32_t GetMessage(Message* message, WindowHandle window, uint32_t first, uint32_t last);
 // Turns a key message matching an entry of the table into WM_COMMAND (wParam = command) sent to
 // the window; nonzero when it did.

@@ -60,7 +60,7 @@ struct IdleScript {
     int left;
 };
 
-// Keeps the loop going: each idle step lets one paint happen.
+// Keeps the loop going: each idle step posts one message, which one paint follows.
 void KeepIdling(void* context) {
     IdleScript* script = static_cast<IdleScript*>(context);
     if (script->left-- > 0) {
@@ -112,7 +112,6 @@ int main() {
         DispatchMessage(&message);
     }
     double hostSeconds = std::chrono::duration<double>(Clock::now() - start).count();
-    double virtualSeconds = HeadlessClock() / 1000.0;
     uint32_t paints = HeadlessPresentCount();
 
     std::printf("plain copy of %zu bytes:        %8.0f ns\n", FRAME, copy);
@@ -120,9 +119,9 @@ int main() {
                 changed, changed / copy, changedUploads, ROUNDS);
     std::printf("present, frame unchanged:        %8.0f ns  (%.2f x copy, %u uploads of %d)\n",
                 unchanged, unchanged / copy, unchangedUploads, ROUNDS);
-    std::printf("idle loop: %u paints in %.1f s of device time (%.1f per s), host %.1f us per "
-                "paint, %.3f %% of one core at that rate\n",
-                paints, virtualSeconds, paints / virtualSeconds, hostSeconds * 1e6 / paints,
-                100.0 * hostSeconds / virtualSeconds);
+    // Without messages the loop paints nothing at all; each message costs one repaint.
+    std::printf("idle loop: %u paints, one after each message, host %.1f us per message and "
+                "paint\n",
+                paints, hostSeconds * 1e6 / paints);
     return 0;
 }

@@ -3,7 +3,10 @@
 //
 // The desktop device owns main(); this program is its WinMain, and it starts its X server
 // before the first window is asked for.
+#include <signal.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdint>
@@ -139,14 +142,26 @@ int32_t WinMain(InstanceHandle, InstanceHandle, const char*, int32_t) {
     std::printf("slide of %d rows: %.0f ms against %u ms of sleeps\n", SLIDE_ROWS, slide,
                 SLIDE_ROWS * ROW_SLEEP_MS);
 
+    // An idle loop waits for input without a bound; a helper process ends the wait with the
+    // signal that closes the window (the terminal's Ctrl+C) once the time is up.
     idleFrame = &a;
     Message message{};
     double before = ProcessorSeconds();
     Clock::time_point start = Clock::now();
     uint32_t startTick = GetTickCount();
+    pid_t self = getpid();
+    pid_t waker = fork();
+    if (waker == 0) {
+        usleep(IDLE_MS * 1000);
+        kill(self, SIGINT);
+        _exit(0);
+    }
     while (GetTickCount() - startTick < IDLE_MS && GetMessage(&message, nullptr, 0, 0) != 0) {
         TranslateMessage(&message);
         DispatchMessage(&message);
+    }
+    if (waker > 0) {
+        waitpid(waker, nullptr, 0);
     }
     double wall = std::chrono::duration<double>(Clock::now() - start).count();
     double used = ProcessorSeconds() - before;

@@ -1,43 +1,67 @@
 // core.h: what the platform core shares between its own files and with the headless device.
 //
-// Nothing outside platform/ includes this. The headless device needs a little more of the core
-// than a desktop device does (resetting it between tests, watching presents and window calls),
-// and that is all gathered here rather than widening device.h.
+// Nothing outside platform/ includes this, and no device but the headless one needs it: a
+// device that shows the game on a host only implements device.h. The headless device needs a
+// little more (resetting the core between tests, changing what the handheld reports, watching
+// the calls the program makes), and that is all gathered here rather than widening device.h.
 #pragma once
 
 #include <cstdint>
 
-#include "platform/headless.h"
+#include "platform/core/observed.h"
+#include "platform/device.h"
 #include "platform/platform.h"
 
-// The paint of an unvalidated window is offered at most this often: just under the 60 a second
-// of the display's refresh.
-constexpr uint32_t PAINT_INTERVAL_MS = 17;
-// How long the loop waits for host input at a time while no window wants painting; it bounds
-// how late a message from another running copy is noticed.
-constexpr uint32_t IDLE_WAIT_MS = 50;
 constexpr uint32_t DISPLAY_BYTES = 240 * 320 * 2;
 
-// Observers a device may install; null ones are skipped. Both are cleared by CoreReset.
-struct CoreObservers {
+// The failures a test may ask for; the core never fails these on its own.
+enum CoreFault : uint32_t {
+    FAULT_REGISTER_CLASS,
+    FAULT_CREATE_WINDOW,
+    FAULT_FULL_SCREEN,
+    FAULT_ALLOCATION,
+};
+
+// Hooks only the headless device sets; null ones are skipped. CoreReset clears them all.
+struct CoreHooks {
+    bool (*fails)(CoreFault fault);
     void (*windowCall)(const RecordedCall& call);
     void (*present)(const uint8_t* frame); // every completed GXEndDraw, changed or not
+    void (*messageBox)(const char* text, const char* caption, uint32_t flags);
+    // The class as registered (name included), before the registration is decided.
+    void (*registerClass)(const WindowClass& description);
+    void (*defaultProcedure)(WindowHandle window, uint32_t message, uintptr_t wParam,
+                             intptr_t lParam, intptr_t result);
+    void (*acceleratorHit)(const Message& message, uint32_t command);
+    void (*pointInRect)(const Rect& rect, int32_t x, int32_t y);
 };
-extern CoreObservers coreObservers;
+extern CoreHooks coreHooks;
 
-// Back to the state of a program that has just started: no classes, no windows, empty queue,
-// display closed and its memory cleared, generator unseeded, counters zero, link shut down.
+// What the handheld reports about its display: by default the one display the game runs on
+// (240 x 320, 5-6-5, upright). Only the headless device changes it.
+struct CoreHandheld {
+    GXDisplayProperties display{240, 320, 2, 480, 16, kfDirect565};
+    uint32_t orientation = DMDO_0;
+};
+CoreHandheld& CoreHandheldState();
+
+bool CoreFails(CoreFault fault);
+
+// Back to the state of a program that has just started: no classes, no windows, empty queues,
+// display closed and its memory cleared, generator unseeded, counters zero, the handheld's
+// display as by default, no hooks, link shut down.
 void CoreReset();
 
-// Reports one window call to the observer.
+// Reports one window call to the hook.
 void CoreRecordCall(WindowCallKind kind, WindowHandle window, uintptr_t insertAfter, int32_t x,
                     int32_t y, int32_t width, int32_t height, uint32_t flags, uintptr_t rawHandle);
 
 // Queue access for the headless pump.
-bool CoreTakePosted(Message* message); // the next posted message, if any; never waits or paints
-uint32_t CoreQueueLength();
-uint32_t CorePaintCount();      // WM_PAINT messages handed out by GetMessage
-WindowHandle CorePaintTarget(); // the window a paint would go to now, or null
+bool CoreTakePosted(Message* message); // the next queued message, if any; never waits or paints
+uint32_t CoreQueueLength();            // posted and input messages together
+bool CorePaintDue();                   // a paint would be delivered on an empty queue
+uint32_t CorePaintCount();             // WM_PAINT messages handed out by GetMessage
+WindowHandle CorePaintTarget();        // the window a paint would go to now, or null
 bool CoreQuitPosted();
 int32_t CoreQuitCode();
 AcceleratorHandle CoreLastAccelerators(); // the table the program loaded last, or null
@@ -62,3 +86,7 @@ uint32_t CoreRandomDraws();
 void CoreResetWindows();
 void CoreResetDisplay();
 void CoreResetServices();
+
+// The largest well-formed image of an icon group, for the device's window; false when it holds
+// none.
+bool CoreIconImage(IconHandle icon, DeviceIcon* image);

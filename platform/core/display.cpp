@@ -1,8 +1,8 @@
 // display.cpp: the direct display and the display settings.
 //
 // The core owns display memory. A present hands it to the device only when it differs from the
-// frame shown last: the game repaints whenever its queue is empty, and an idle game must not
-// cost an upload per repaint.
+// frame shown last, with the band that changed: the game repaints after every message, and a
+// repaint that changes nothing must cost no upload.
 #include <cstring>
 
 #include "platform/core/core.h"
@@ -24,14 +24,54 @@ DisplayState display{};
 constexpr uint32_t DISPLAY_FREQUENCY = 60;
 constexpr uint32_t DISPLAY_MODE_FIELDS = DM_DISPLAYORIENTATION;
 
+constexpr int32_t ROW_BYTES = DEVICE_WIDTH * 2;
+
 bool IsOrientation(uint32_t value) {
     return value == DMDO_0 || value == DMDO_90 || value == DMDO_180 || value == DMDO_270;
+}
+
+// The smallest band holding every pixel in which the frames differ; false when none does. Rows
+// are compared whole first, so an unchanged frame costs one pass of memcmp.
+bool ChangedBand(const uint8_t* now, const uint8_t* before, DeviceRect* band) {
+    int32_t top = 0;
+    while (top < DEVICE_HEIGHT &&
+           std::memcmp(now + top * ROW_BYTES, before + top * ROW_BYTES, ROW_BYTES) == 0) {
+        ++top;
+    }
+    if (top == DEVICE_HEIGHT) {
+        return false;
+    }
+    int32_t bottom = DEVICE_HEIGHT;
+    while (std::memcmp(now + (bottom - 1) * ROW_BYTES, before + (bottom - 1) * ROW_BYTES,
+                       ROW_BYTES) == 0) {
+        --bottom;
+    }
+    int32_t left = DEVICE_WIDTH;
+    int32_t right = 0;
+    for (int32_t row = top; row < bottom; ++row) {
+        const uint8_t* a = now + row * ROW_BYTES;
+        const uint8_t* b = before + row * ROW_BYTES;
+        for (int32_t x = 0; x < left; ++x) {
+            if (a[x * 2] != b[x * 2] || a[x * 2 + 1] != b[x * 2 + 1]) {
+                left = x;
+                break;
+            }
+        }
+        for (int32_t x = DEVICE_WIDTH - 1; x >= right; --x) {
+            if (a[x * 2] != b[x * 2] || a[x * 2 + 1] != b[x * 2 + 1]) {
+                right = x + 1;
+                break;
+            }
+        }
+    }
+    *band = DeviceRect{left, top, right, bottom};
+    return true;
 }
 
 } // namespace
 
 GXDisplayProperties GXGetDisplayProperties() {
-    return DeviceDisplayProperties();
+    return CoreHandheldState().display;
 }
 
 int32_t GXOpenDisplay(WindowHandle window, uint32_t flags) {
@@ -57,13 +97,14 @@ int32_t GXEndDraw() {
     }
     display.drawing = false;
     display.presents++;
-    if (!display.anythingShown || std::memcmp(display.memory, display.shown, DISPLAY_BYTES) != 0) {
+    DeviceRect changed{0, 0, DEVICE_WIDTH, DEVICE_HEIGHT};
+    if (!display.anythingShown || ChangedBand(display.memory, display.shown, &changed)) {
         std::memcpy(display.shown, display.memory, DISPLAY_BYTES);
         display.anythingShown = true;
-        DeviceShowFrame(display.shown);
+        DeviceShowFrame(display.shown, changed);
     }
-    if (coreObservers.present != nullptr) {
-        coreObservers.present(display.shown);
+    if (coreHooks.present != nullptr) {
+        coreHooks.present(display.shown);
     }
     return 1;
 }
@@ -87,7 +128,7 @@ int32_t ChangeDisplaySettingsEx(const char* deviceName, DisplayMode* mode, Windo
     bool orientation = (mode->fields & DM_DISPLAYORIENTATION) != 0;
     if ((flags & CDS_TEST) != 0) {
         if (orientation) {
-            mode->orientation = DeviceOrientation();
+            mode->orientation = CoreHandheldState().orientation;
         }
         return DISP_CHANGE_SUCCESSFUL;
     }
@@ -98,7 +139,9 @@ int32_t ChangeDisplaySettingsEx(const char* deviceName, DisplayMode* mode, Windo
         if (!IsOrientation(mode->orientation)) {
             return DISP_CHANGE_BADMODE;
         }
-        DeviceSetOrientation(mode->orientation);
+        // The handheld turns its picture; a host window has no rotation of its own, so the
+        // request is only remembered.
+        CoreHandheldState().orientation = mode->orientation;
     }
     return DISP_CHANGE_SUCCESSFUL;
 }
@@ -111,7 +154,7 @@ int32_t EnumDisplaySettings(const char* deviceName, uint32_t modeNumber, Display
     if (mode == nullptr || (modeNumber != ENUM_CURRENT_SETTINGS && modeNumber != 0)) {
         return 0;
     }
-    GXDisplayProperties properties = DeviceDisplayProperties();
+    GXDisplayProperties properties = CoreHandheldState().display;
     std::memset(mode, 0, sizeof(*mode));
     static const char NAME[] = "Display";
     std::memcpy(mode->deviceName, NAME, sizeof(NAME));

@@ -80,7 +80,7 @@ BrushHandle GetStockObject(int32_t which) {
     return which == WHITE_BRUSH ? &WHITE_BRUSH_COLOUR : nullptr;
 }
 
-bool CoreLargestIcon(IconHandle icon, int32_t* width, int32_t* height, const uint8_t** pixels) {
+bool CoreIconImage(IconHandle icon, DeviceIcon* image) {
     if (icon == nullptr || icon->data == nullptr || icon->size < 4) {
         return false;
     }
@@ -103,9 +103,7 @@ bool CoreLargestIcon(IconHandle icon, int32_t* width, int32_t* height, const uin
             if (w > 0 && h > 0 && area * 4 == static_cast<int64_t>(byteSize) - 8 &&
                 area > bestArea) {
                 bestArea = area;
-                *width = w;
-                *height = h;
-                *pixels = data + offset + 8;
+                *image = DeviceIcon{w, h, data + offset + 8};
                 found = true;
             }
         }

@@ -2,10 +2,10 @@
 #include <cstdlib>
 
 #include "platform/core/core.h"
-#include "platform/core/instance_link.h"
 #include "platform/device.h"
+#include "platform/link/link.h"
 
-CoreObservers coreObservers{};
+CoreHooks coreHooks{};
 
 namespace {
 
@@ -24,16 +24,23 @@ struct ServicesState {
 };
 
 ServicesState services;
+CoreHandheld handheld;
 
 } // namespace
 
 int32_t MessageBox(WindowHandle owner, const char* text, const char* caption, uint32_t flags) {
     (void)owner;
-    return DeviceMessageBox(text != nullptr ? text : "", caption != nullptr ? caption : "", flags);
+    const char* shownText = text != nullptr ? text : "";
+    const char* shownCaption = caption != nullptr ? caption : "";
+    if (coreHooks.messageBox != nullptr) {
+        coreHooks.messageBox(shownText, shownCaption, flags);
+    }
+    // One OK button whatever the flags: the program asks for nothing else.
+    return DeviceMessageBox(shownText, shownCaption);
 }
 
 void* AllocateMemory(size_t size) {
-    if (DeviceFails(FAULT_ALLOCATION)) {
+    if (CoreFails(FAULT_ALLOCATION)) {
         return nullptr;
     }
     void* block = std::malloc(size != 0 ? size : 1);
@@ -53,6 +60,9 @@ void FreeMemory(void* block) {
 int32_t PointInRect(const Rect* rect, int32_t x, int32_t y) {
     if (rect == nullptr) {
         return 0;
+    }
+    if (coreHooks.pointInRect != nullptr) {
+        coreHooks.pointInRect(*rect, x, y);
     }
     return rect->left <= x && x < rect->right && rect->top <= y && y < rect->bottom ? 1 : 0;
 }
@@ -76,10 +86,18 @@ int32_t RandomDraw() {
 
 void CoreRecordCall(WindowCallKind kind, WindowHandle window, uintptr_t insertAfter, int32_t x,
                     int32_t y, int32_t width, int32_t height, uint32_t flags, uintptr_t rawHandle) {
-    if (coreObservers.windowCall != nullptr) {
-        coreObservers.windowCall(
+    if (coreHooks.windowCall != nullptr) {
+        coreHooks.windowCall(
             RecordedCall{kind, window, insertAfter, x, y, width, height, flags, rawHandle});
     }
+}
+
+bool CoreFails(CoreFault fault) {
+    return coreHooks.fails != nullptr && coreHooks.fails(fault);
+}
+
+CoreHandheld& CoreHandheldState() {
+    return handheld;
 }
 
 uint32_t CoreAllocations() {
@@ -94,6 +112,7 @@ uint32_t CoreRandomDraws() {
 
 void CoreResetServices() {
     services = ServicesState{};
+    handheld = CoreHandheld{};
 }
 
 void CoreReset() {
@@ -101,5 +120,5 @@ void CoreReset() {
     CoreResetWindows();
     CoreResetDisplay();
     CoreResetServices();
-    coreObservers = CoreObservers{};
+    coreHooks = CoreHooks{};
 }

@@ -1,4 +1,10 @@
-// windows.cpp: window classes, window records, the message queue and the message loop's calls.
+// windows.cpp: window classes, window records, the message queues and the message loop's calls.
+//
+// Two queues, as on the handheld: posted messages (PostMessage, the quit, the close and resume a
+// device reports, focus losses) are taken before input (pen and keys), so a close is never stuck
+// behind queued taps. A window is never validated, so it is painted whenever both queues are
+// empty and something happened since its last paint: a message was taken, it was shown, or the
+// host lost its picture. Otherwise the loop waits for the host without a bound.
 #include <cstring>
 #include <deque>
 #include <memory>
@@ -6,8 +12,8 @@
 #include <vector>
 
 #include "platform/core/core.h"
-#include "platform/core/instance_link.h"
 #include "platform/device.h"
+#include "platform/link/link.h"
 
 // A window of this program, or the stand-in for the top-level window of another running copy
 // (then `remote` is set and only PostMessage means anything).
@@ -43,10 +49,10 @@ struct WindowsState {
     WindowHandle mainWindow = nullptr;
     bool hostWindowOpen = false;
     bool hasFocus = false;
-    std::deque<Message> queue;
+    std::deque<Message> posted;
+    std::deque<Message> input;
     uint32_t paintCount = 0;
-    bool painted = false;
-    uint32_t lastPaintTick = 0;
+    bool paintDue = false;
     bool quitPosted = false;
     int32_t quitCode = 0;
     bool controlDown = false;
@@ -77,8 +83,13 @@ bool IsTopLevel(WindowHandle window) {
     return window->parent == nullptr;
 }
 
-void Enqueue(WindowHandle window, uint32_t message, uintptr_t wParam, intptr_t lParam) {
-    state.queue.push_back(Message{window, message, wParam, lParam, DeviceTicks()});
+void Post(WindowHandle window, uint32_t message, uintptr_t wParam, intptr_t lParam) {
+    state.posted.push_back(Message{window, message, wParam, lParam, DeviceTicks()});
+}
+
+// Input before the program has a window is taken and goes nowhere.
+void QueueInput(uint32_t message, uintptr_t wParam, intptr_t lParam) {
+    state.input.push_back(Message{state.mainWindow, message, wParam, lParam, DeviceTicks()});
 }
 
 // Showing a window activates it; hiding the active one takes its focus away, which the program
@@ -93,13 +104,14 @@ void SetVisible(WindowHandle window, bool visible, bool raise) {
     if (visible) {
         DeviceShowWindow(true, raise || !wasVisible);
         state.hasFocus = true;
+        state.paintDue = state.paintDue || !wasVisible;
     } else {
         if (wasVisible) {
             DeviceShowWindow(false, false);
         }
         if (state.hasFocus) {
             state.hasFocus = false;
-            Enqueue(window, WM_KILLFOCUS, 0, 0);
+            Post(window, WM_KILLFOCUS, 0, 0);
         }
     }
 }
@@ -115,21 +127,30 @@ bool MatchesFilter(const Message& message, WindowHandle window, uint32_t first, 
     return (first == 0 && last == 0) || (first <= message.message && message.message <= last);
 }
 
-// Takes the first queued message that passes the filter.
-bool TakeQueued(Message* out, WindowHandle window, uint32_t first, uint32_t last) {
-    for (auto it = state.queue.begin(); it != state.queue.end(); ++it) {
+bool TakeFrom(std::deque<Message>& queue, Message* out, WindowHandle window, uint32_t first,
+              uint32_t last) {
+    for (auto it = queue.begin(); it != queue.end(); ++it) {
         if (MatchesFilter(*it, window, first, last)) {
             *out = *it;
-            state.queue.erase(it);
-            if (out->message == WM_KEYDOWN || out->message == WM_KEYUP) {
-                if (out->wParam == VK_CONTROL) {
-                    state.controlDown = out->message == WM_KEYDOWN;
-                }
-            }
+            queue.erase(it);
             return true;
         }
     }
     return false;
+}
+
+// Takes the first message that passes the filter, posted ones before input. Whatever it is, the
+// program may draw on it, so the window is painted once more afterwards.
+bool TakeQueued(Message* out, WindowHandle window, uint32_t first, uint32_t last) {
+    if (!TakeFrom(state.posted, out, window, first, last) &&
+        !TakeFrom(state.input, out, window, first, last)) {
+        return false;
+    }
+    if ((out->message == WM_KEYDOWN || out->message == WM_KEYUP) && out->wParam == VK_CONTROL) {
+        state.controlDown = out->message == WM_KEYDOWN;
+    }
+    state.paintDue = true;
+    return true;
 }
 
 } // namespace
@@ -142,7 +163,10 @@ uint16_t RegisterClass(const WindowClass* windowClass) {
         windowClass->procedure == nullptr) {
         return 0;
     }
-    if (DeviceFails(FAULT_REGISTER_CLASS) || FindClass(windowClass->className) != nullptr) {
+    if (coreHooks.registerClass != nullptr) {
+        coreHooks.registerClass(*windowClass);
+    }
+    if (CoreFails(FAULT_REGISTER_CLASS) || FindClass(windowClass->className) != nullptr) {
         return 0;
     }
     uint16_t atom = static_cast<uint16_t>(FIRST_CLASS_ATOM + state.classes.size());
@@ -166,7 +190,7 @@ WindowHandle CreateWindowEx(uint32_t extendedStyle, const char* className, const
     if (windowClass == nullptr || (parent != nullptr && !CoreIsWindow(parent))) {
         return nullptr;
     }
-    if (DeviceFails(FAULT_CREATE_WINDOW)) {
+    if (CoreFails(FAULT_CREATE_WINDOW)) {
         return nullptr;
     }
     Rect rect = DEFAULT_WINDOW_RECT;
@@ -184,7 +208,9 @@ WindowHandle CreateWindowEx(uint32_t extendedStyle, const char* className, const
     const char* text = title != nullptr ? title : "";
     bool becomesMain = parent == nullptr && state.mainWindow == nullptr;
     if (becomesMain && !state.hostWindowOpen) {
-        if (!DeviceOpenWindow(text, className, windowClass->description.icon)) {
+        DeviceIcon icon{};
+        bool hasIcon = CoreIconImage(windowClass->description.icon, &icon);
+        if (!DeviceOpenWindow(text, className, hasIcon ? &icon : nullptr)) {
             return nullptr;
         }
         state.hostWindowOpen = true;
@@ -281,7 +307,7 @@ int32_t SHFullScreen(WindowHandle window, uint32_t flags) {
     }
     CoreRecordCall(CALL_FULL_SCREEN, window, 0, 0, 0, 0, 0, flags, 0);
     // The bars it hides are the handheld's; the window itself grows only when moved.
-    return DeviceFails(FAULT_FULL_SCREEN) ? 0 : 1;
+    return CoreFails(FAULT_FULL_SCREEN) ? 0 : 1;
 }
 
 int32_t SetWindowPos(WindowHandle window, WindowHandle insertAfter, int32_t x, int32_t y,
@@ -326,53 +352,49 @@ int32_t SetForegroundWindow(WindowHandle window) {
 
 int32_t PostMessage(WindowHandle window, uint32_t message, uintptr_t wParam, intptr_t lParam) {
     if (window != nullptr && IsRemote(window)) {
-        return LinkPost(window->className.c_str(), window->title.c_str(), message, wParam, lParam)
-                   ? 1
-                   : 0;
+        // The one request another copy takes is to come forward.
+        if (message != WM_USER || wParam != 0 || lParam != 0) {
+            return 0;
+        }
+        return LinkResume(window->className.c_str(), window->title.c_str()) ? 1 : 0;
     }
     if (window != nullptr && !CoreIsWindow(window)) {
         return 0;
     }
-    Enqueue(window, message, wParam, lParam);
+    Post(window, message, wParam, lParam);
     return 1;
 }
 
 void PostQuitMessage(int32_t exitCode) {
     state.quitPosted = true;
     state.quitCode = exitCode;
-    Enqueue(nullptr, WM_QUIT, static_cast<uintptr_t>(exitCode), 0);
+    Post(nullptr, WM_QUIT, static_cast<uintptr_t>(exitCode), 0);
 }
 
 int32_t GetMessage(Message* message, WindowHandle window, uint32_t first, uint32_t last) {
     if (message == nullptr) {
         return 0;
     }
+    // What the host has meanwhile joins the queues first, so a close overtakes queued taps.
+    bool more = DeviceWaitForInput(0);
     for (;;) {
-        LinkPoll();
-        DeviceWaitForInput(0);
         if (TakeQueued(message, window, first, last)) {
             return message->message == WM_QUIT ? 0 : 1;
         }
-        uint32_t wait = IDLE_WAIT_MS;
         WindowHandle target = CorePaintTarget();
         bool inFilter = (first == 0 && last == 0) || (first <= WM_PAINT && WM_PAINT <= last);
-        if (target != nullptr && (window == nullptr || window == target) && inFilter) {
-            uint32_t now = DeviceTicks();
-            uint32_t since = now - state.lastPaintTick;
-            if (!state.painted || since >= PAINT_INTERVAL_MS) {
-                state.painted = true;
-                state.lastPaintTick = now;
-                state.paintCount++;
-                *message = Message{target, WM_PAINT, 0, 0, now};
-                return 1;
-            }
-            wait = PAINT_INTERVAL_MS - since;
+        if (state.paintDue && target != nullptr && (window == nullptr || window == target) &&
+            inFilter) {
+            state.paintDue = false;
+            state.paintCount++;
+            *message = Message{target, WM_PAINT, 0, 0, DeviceTicks()};
+            return 1;
         }
-        if (DeviceLoopExhausted()) {
+        if (!more || !DeviceWaitForInput(DEVICE_WAIT_FOREVER)) {
+            // No more input will ever come: end as if the program had quit.
             *message = Message{nullptr, WM_QUIT, 0, 0, DeviceTicks()};
             return 0;
         }
-        DeviceWaitForInput(wait);
     }
 }
 
@@ -401,6 +423,9 @@ int32_t TranslateAccelerator(WindowHandle window, AcceleratorHandle table, Messa
                            ? key && message->wParam == entryKey && wantsControl == state.controlDown
                            : character && message->wParam == entryKey;
         if (matches) {
+            if (coreHooks.acceleratorHit != nullptr) {
+                coreHooks.acceleratorHit(*message, command);
+            }
             target->procedure(target, WM_COMMAND, command, 0);
             return 1;
         }
@@ -421,8 +446,8 @@ int32_t TranslateMessage(const Message* message) {
     } else {
         return 0;
     }
-    // The character comes before anything queued later, as it belongs to this key press.
-    state.queue.push_front(
+    // The character comes before any input queued later, as it belongs to this key press.
+    state.input.push_front(
         Message{message->window, WM_CHAR, character, message->lParam, message->time});
     return 1;
 }
@@ -437,21 +462,68 @@ intptr_t DispatchMessage(const Message* message) {
 
 intptr_t DefWindowProc(WindowHandle window, uint32_t message, uintptr_t wParam, intptr_t lParam) {
     // No message this program leaves to the default needs more than being taken.
-    (void)window;
-    (void)message;
-    (void)wParam;
-    (void)lParam;
-    return 0;
+    intptr_t result = 0;
+    if (coreHooks.defaultProcedure != nullptr) {
+        coreHooks.defaultProcedure(window, message, wParam, lParam, result);
+    }
+    return result;
 }
 
 // ---------------------------------------------------------------------------------------------
 // Device side.
 
-void CoreInput(uint32_t message, uintptr_t wParam, intptr_t lParam) {
-    if (message == WM_KILLFOCUS) {
-        state.hasFocus = false;
+namespace {
+
+// The handheld's key data: repeat count 1, bit 30 the key's previous state, bit 31 up.
+intptr_t KeyData(bool down, bool repeat) {
+    uint32_t data = 1;
+    if (!down) {
+        data |= 3u << 30;
+    } else if (repeat) {
+        data |= 1u << 30;
     }
-    Enqueue(state.mainWindow, message, wParam, lParam);
+    return static_cast<intptr_t>(data);
+}
+
+intptr_t PenPoint(int32_t x, int32_t y) {
+    return static_cast<intptr_t>((static_cast<uint32_t>(x) & 0xFFFF) |
+                                 (static_cast<uint32_t>(y) & 0xFFFF) << 16);
+}
+
+} // namespace
+
+void CoreInput(DeviceInput input, int32_t a, int32_t b) {
+    WindowHandle main = state.mainWindow;
+    switch (input) {
+    case INPUT_PEN_DOWN:
+        QueueInput(WM_LBUTTONDOWN, 1, PenPoint(a, b)); // wParam: the pen touches
+        break;
+    case INPUT_PEN_UP:
+        QueueInput(WM_LBUTTONUP, 0, PenPoint(a, b));
+        break;
+    case INPUT_KEY_DOWN:
+        QueueInput(WM_KEYDOWN, static_cast<uint32_t>(a), KeyData(true, b != 0));
+        break;
+    case INPUT_KEY_UP:
+        QueueInput(WM_KEYUP, static_cast<uint32_t>(a), KeyData(false, false));
+        break;
+    case INPUT_FOCUS_LOST:
+        // A window that is hidden or already lost its focus has none to lose.
+        if (main != nullptr && main->visible && state.hasFocus) {
+            state.hasFocus = false;
+            Post(main, WM_KILLFOCUS, 0, 0);
+        }
+        break;
+    case INPUT_RESUME:
+        Post(main, WM_USER, 0, 0);
+        break;
+    case INPUT_CLOSE:
+        Post(main, WM_CLOSE, 0, 0);
+        break;
+    case INPUT_REDRAW:
+        state.paintDue = true;
+        break;
+    }
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -461,7 +533,10 @@ bool CoreTakePosted(Message* message) {
     return TakeQueued(message, nullptr, 0, 0);
 }
 uint32_t CoreQueueLength() {
-    return static_cast<uint32_t>(state.queue.size());
+    return static_cast<uint32_t>(state.posted.size() + state.input.size());
+}
+bool CorePaintDue() {
+    return state.paintDue && CorePaintTarget() != nullptr;
 }
 uint32_t CorePaintCount() {
     return state.paintCount;

@@ -7,8 +7,7 @@
 
 #include <cstdint>
 
-constexpr int32_t DEVICE_WIDTH = 240;
-constexpr int32_t DEVICE_HEIGHT = 320;
+#include "platform/device.h"
 
 // The picture's place in the window's drawable area, in drawable pixels.
 struct PictureRect {

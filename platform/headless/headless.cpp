@@ -4,9 +4,9 @@
 #include <vector>
 
 #include "platform/core/core.h"
-#include "platform/core/instance_link.h"
 #include "platform/device.h"
 #include "platform/headless.h"
+#include "platform/link/link.h"
 
 namespace {
 
@@ -18,12 +18,15 @@ struct HeadlessState {
     std::vector<std::vector<uint8_t>> frames;
     std::vector<RecordedMessageBox> messageBoxes;
     std::vector<RecordedCall> calls;
+    std::vector<RegisteredClass> classes;
+    std::vector<OpenedWindow> opened;
+    std::vector<DefaultCall> defaults;
+    std::vector<PointTest> pointTests;
+    uint32_t acceleratorHits = 0;
     HeadlessIdleHandler idleHandler = nullptr;
     void* idleContext = nullptr;
-    uint32_t paintsAtIdle = 0;
-    uint32_t paintsAtAdvance = UINT32_MAX;
-    bool exhausted = false;
     uint32_t uploads = 0;
+    DeviceRect lastChange{0, 0, 0, 0};
 };
 
 HeadlessState& Headless() {
@@ -41,21 +44,7 @@ void RecordFrame(const uint8_t* frame) {
     }
 }
 
-void InstallObservers() {
-    coreObservers.windowCall = RecordCall;
-    coreObservers.present = RecordFrame;
-}
-
-// Installs the observers before the first test's reset too, so a program that never resets
-// is still recorded.
-const bool OBSERVERS_INSTALLED = (InstallObservers(), true);
-
-} // namespace
-
-// ---------------------------------------------------------------------------------------------
-// The device boundary.
-
-bool DeviceFails(DeviceFault fault) {
+bool Fails(CoreFault fault) {
     const HeadlessConfig& config = Headless().config;
     switch (fault) {
     case FAULT_REGISTER_CLASS:
@@ -70,10 +59,56 @@ bool DeviceFails(DeviceFault fault) {
     return false;
 }
 
-bool DeviceOpenWindow(const char* title, const char* className, IconHandle icon) {
-    (void)title;
-    (void)className;
-    (void)icon;
+void RecordMessageBox(const char* text, const char* caption, uint32_t flags) {
+    Headless().messageBoxes.push_back(RecordedMessageBox{text, caption, flags});
+}
+
+void RecordClass(const WindowClass& description) {
+    Headless().classes.push_back(RegisteredClass{
+        description, description.className != nullptr ? description.className : ""});
+}
+
+void RecordDefault(WindowHandle window, uint32_t message, uintptr_t wParam, intptr_t lParam,
+                   intptr_t result) {
+    Headless().defaults.push_back(DefaultCall{window, message, wParam, lParam, result});
+}
+
+void RecordAccelerator(const Message&, uint32_t) {
+    Headless().acceleratorHits++;
+}
+
+void RecordPointTest(const Rect& rect, int32_t x, int32_t y) {
+    Headless().pointTests.push_back(PointTest{rect, x, y});
+}
+
+// The core's hooks and the handheld it reports, from the configuration.
+void Install() {
+    coreHooks.fails = Fails;
+    coreHooks.windowCall = RecordCall;
+    coreHooks.present = RecordFrame;
+    coreHooks.messageBox = RecordMessageBox;
+    coreHooks.registerClass = RecordClass;
+    coreHooks.defaultProcedure = RecordDefault;
+    coreHooks.acceleratorHit = RecordAccelerator;
+    coreHooks.pointInRect = RecordPointTest;
+    CoreHandheldState().display = Headless().config.display;
+    CoreHandheldState().orientation = Headless().config.orientation;
+    LinkConfigure(Headless().config.runtimeDirectory.c_str(), "");
+}
+
+// Installs the hooks before the first test's reset too, so a program that never resets is
+// still recorded, and never meets a copy of the game running elsewhere.
+const bool HOOKS_INSTALLED = (Install(), true);
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+// The device boundary.
+
+bool DeviceOpenWindow(const char* title, const char* className, const DeviceIcon* icon) {
+    Headless().opened.push_back(
+        OpenedWindow{title, className, icon != nullptr, icon != nullptr ? icon->width : 0,
+                     icon != nullptr ? icon->height : 0, icon != nullptr ? icon->pixels : nullptr});
     return true;
 }
 
@@ -82,22 +117,16 @@ void DeviceShowWindow(bool visible, bool raise) {
     (void)raise;
 }
 
-void DeviceShowFrame(const uint8_t* frame) {
+void DeviceShowFrame(const uint8_t* frame, DeviceRect changed) {
     (void)frame;
     Headless().uploads++;
-}
-GXDisplayProperties DeviceDisplayProperties() {
-    return Headless().config.display;
-}
-uint32_t DeviceOrientation() {
-    return Headless().config.orientation;
-}
-void DeviceSetOrientation(uint32_t orientation) {
-    Headless().config.orientation = orientation;
+    Headless().lastChange = changed;
 }
 
-int32_t DeviceMessageBox(const char* text, const char* caption, uint32_t flags) {
-    Headless().messageBoxes.push_back(RecordedMessageBox{text, caption, flags});
+// The core has recorded the box with its flags already.
+int32_t DeviceMessageBox(const char* text, const char* caption) {
+    (void)text;
+    (void)caption;
     return Headless().config.messageBoxResult;
 }
 
@@ -112,37 +141,21 @@ void DeviceSleep(uint32_t milliseconds) {
     state.sleeps.push_back(milliseconds);
 }
 
-// Waiting for input on an empty queue: first let time pass until the pending paint is due, so
-// every wait is preceded by one paint; then run the idle handler, whose silence ends the loop.
-// Time passes once per paint at most: a loop whose filter keeps the paint out still ends.
-void DeviceWaitForInput(uint32_t timeoutMs) {
+// The loop waits only when nothing is queued and no paint is due: the idle handler is the host,
+// and its silence means no more input will come. A look without waiting only serves the link.
+bool DeviceWaitForInput(uint32_t timeoutMs) {
     HeadlessState& state = Headless();
     if (timeoutMs == 0) {
-        return;
+        LinkService();
+        return true;
     }
-    uint32_t paints = CorePaintCount();
-    if (CorePaintTarget() != nullptr && paints == state.paintsAtIdle &&
-        paints != state.paintsAtAdvance) {
-        state.clock += timeoutMs;
-        state.paintsAtAdvance = paints;
-        return;
-    }
-    state.paintsAtIdle = paints;
     uint32_t before = CoreQueueLength();
+    bool paintBefore = CorePaintDue();
     if (state.idleHandler != nullptr) {
         state.idleHandler(state.idleContext);
     }
-    LinkPoll();
-    if (CoreQueueLength() == before) {
-        state.exhausted = true;
-    }
-}
-
-bool DeviceLoopExhausted() {
-    HeadlessState& state = Headless();
-    bool exhausted = state.exhausted;
-    state.exhausted = false; // a later GetMessage starts a new wait
-    return exhausted;
+    LinkService();
+    return CoreQueueLength() != before || (CorePaintDue() && !paintBefore);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -152,8 +165,7 @@ void HeadlessReset(const HeadlessConfig& config) {
     CoreReset();
     Headless() = HeadlessState{};
     Headless().config = config;
-    InstallObservers();
-    LinkConfigure(config.runtimeDirectory);
+    Install();
 }
 
 HeadlessConfig& HeadlessSettings() {
@@ -182,6 +194,9 @@ uint32_t HeadlessPresentCount() {
 uint32_t HeadlessUploadCount() {
     return Headless().uploads;
 }
+DeviceRect HeadlessLastChange() {
+    return Headless().lastChange;
+}
 const std::vector<std::vector<uint8_t>>& HeadlessFrames() {
     return Headless().frames;
 }
@@ -190,11 +205,11 @@ void HeadlessClearFrames() {
 }
 
 void HeadlessPenDown(int32_t x, int32_t y) {
-    CoreInput(WM_LBUTTONDOWN, 1, static_cast<intptr_t>((x & 0xFFFF) | (y & 0xFFFF) << 16));
+    CoreInput(INPUT_PEN_DOWN, x, y);
 }
 
 void HeadlessPenUp(int32_t x, int32_t y) {
-    CoreInput(WM_LBUTTONUP, 0, static_cast<intptr_t>((x & 0xFFFF) | (y & 0xFFFF) << 16));
+    CoreInput(INPUT_PEN_UP, x, y);
 }
 
 void HeadlessTap(int32_t x, int32_t y) {
@@ -203,21 +218,25 @@ void HeadlessTap(int32_t x, int32_t y) {
 }
 
 void HeadlessKey(uint32_t virtualKey, bool control) {
+    int32_t key = static_cast<int32_t>(virtualKey);
     if (control) {
-        CoreInput(WM_KEYDOWN, VK_CONTROL, 0);
+        CoreInput(INPUT_KEY_DOWN, static_cast<int32_t>(VK_CONTROL), 0);
     }
-    CoreInput(WM_KEYDOWN, virtualKey, 0);
-    CoreInput(WM_KEYUP, virtualKey, 0);
+    CoreInput(INPUT_KEY_DOWN, key, 0);
+    CoreInput(INPUT_KEY_UP, key, 0);
     if (control) {
-        CoreInput(WM_KEYUP, VK_CONTROL, 0);
+        CoreInput(INPUT_KEY_UP, static_cast<int32_t>(VK_CONTROL), 0);
     }
 }
 
 void HeadlessFocusLoss() {
-    CoreInput(WM_KILLFOCUS, 0, 0);
+    CoreInput(INPUT_FOCUS_LOST, 0, 0);
 }
 void HeadlessCloseButton() {
-    CoreInput(WM_CLOSE, 0, 0);
+    CoreInput(INPUT_CLOSE, 0, 0);
+}
+void HeadlessRedraw() {
+    CoreInput(INPUT_REDRAW, 0, 0);
 }
 
 uint32_t HeadlessPump() {
@@ -255,6 +274,21 @@ const std::vector<RecordedMessageBox>& HeadlessMessageBoxes() {
 const std::vector<RecordedCall>& HeadlessCalls() {
     return Headless().calls;
 }
+const std::vector<RegisteredClass>& HeadlessRegisteredClasses() {
+    return Headless().classes;
+}
+const std::vector<OpenedWindow>& HeadlessOpenedWindows() {
+    return Headless().opened;
+}
+std::vector<DefaultCall>& HeadlessDefaultCalls() {
+    return Headless().defaults;
+}
+uint32_t HeadlessAcceleratorHits() {
+    return Headless().acceleratorHits;
+}
+std::vector<PointTest>& HeadlessPointTests() {
+    return Headless().pointTests;
+}
 uint32_t HeadlessAllocations() {
     return CoreAllocations();
 }
@@ -275,5 +309,5 @@ Rect HeadlessWindowRect(WindowHandle window) {
     return CoreWindowRect(window);
 }
 uint32_t HeadlessCurrentOrientation() {
-    return Headless().config.orientation;
+    return CoreHandheldState().orientation;
 }

@@ -79,6 +79,48 @@ TEST_F(DisplayTest, UnchangedFramesAreNotUploadedAgain) {
     EXPECT_EQ(HeadlessUploadCount(), 2u);
 }
 
+// The band holds the differing pixels' rows and columns, however far apart they lie.
+TEST_F(DisplayTest, UploadsComeWithTheBandThatChanged) {
+    WindowHandle window = MakeMainWindow();
+    ASSERT_EQ(GXOpenDisplay(window, GX_FULLSCREEN), 1);
+    std::vector<uint8_t> frame(FRAME, 0);
+    ASSERT_TRUE(PresentFrame(frame));
+    DeviceRect first = HeadlessLastChange();
+    EXPECT_EQ(first.left, 0);
+    EXPECT_EQ(first.top, 0);
+    EXPECT_EQ(first.right, 240);
+    EXPECT_EQ(first.bottom, 320);
+
+    struct Pixel {
+        int32_t x, y;
+        size_t byte; // the low or the high byte of the pixel
+    };
+    struct Case {
+        const char* what;
+        std::vector<Pixel> changed;
+        DeviceRect band;
+    };
+    const std::vector<Case> cases = {
+        {"one pixel, high byte", {{10, 20, 1}}, {10, 20, 11, 21}},
+        {"two corners of a band", {{30, 5, 0}, {12, 40, 1}}, {12, 5, 31, 41}},
+        {"the frame's corners", {{0, 0, 0}, {239, 319, 0}}, {0, 0, 240, 320}},
+        {"one row, both ends", {{0, 100, 1}, {239, 100, 0}}, {0, 100, 240, 101}},
+    };
+    for (const Case& c : cases) {
+        for (const Pixel& pixel : c.changed) {
+            frame[(pixel.y * 240 + pixel.x) * 2 + pixel.byte] ^= 0x5A;
+        }
+        uint32_t uploads = HeadlessUploadCount();
+        ASSERT_TRUE(PresentFrame(frame));
+        ASSERT_EQ(HeadlessUploadCount(), uploads + 1) << c.what;
+        DeviceRect band = HeadlessLastChange();
+        EXPECT_EQ(band.left, c.band.left) << c.what;
+        EXPECT_EQ(band.top, c.band.top) << c.what;
+        EXPECT_EQ(band.right, c.band.right) << c.what;
+        EXPECT_EQ(band.bottom, c.band.bottom) << c.what;
+    }
+}
+
 TEST_F(DisplayTest, FirstPresentIsUploadedEvenWhenItMatchesTheBlankScreen) {
     WindowHandle window = MakeMainWindow();
     GXOpenDisplay(window, GX_FULLSCREEN);

@@ -2,6 +2,7 @@
 #include <ostream>
 #include <vector>
 
+#include "platform/device.h"
 #include "platform/headless.h"
 #include "platform/platform.h"
 #include "tests/platform/platform_fixture.h"
@@ -69,6 +70,9 @@ struct PacingCase {
     uint32_t paintGap;     // the time between two paints that follows
 };
 
+// The paint follows each message at once and waits for nothing; without a message there is no
+// paint, however much time passes.
+
 void PrintTo(const PacingCase& c, std::ostream* out) {
     *out << "sleep " << c.handlerSleep;
 }
@@ -88,17 +92,23 @@ void PostAfterSleeping(void* context) {
 
 class PaintPacingTest : public PlatformTest, public ::testing::WithParamInterface<PacingCase> {};
 
-TEST_P(PaintPacingTest, PaintsComeAtMostOncePerRefreshAndNoLaterThanDue) {
+TEST_P(PaintPacingTest, OnePaintFollowsEachMessageWithoutWaiting) {
     MakeMainWindow();
     PacingScript script{3, GetParam().handlerSleep};
     HeadlessSetIdleHandler(PostAfterSleeping, &script);
     RunLoop(nullptr);
     std::vector<uint32_t> paintTimes;
+    uint32_t lastMessageTime = 0;
     for (const fixture::Received& received : fixture::Log()) {
         if (received.message == WM_PAINT) {
             paintTimes.push_back(received.time);
+            EXPECT_EQ(received.time, lastMessageTime) << "the paint waited";
+        } else {
+            lastMessageTime = received.time;
         }
     }
+    EXPECT_EQ(LoggedMessages(), (std::vector<uint32_t>{WM_PAINT, WM_USER, WM_PAINT, WM_USER,
+                                                       WM_PAINT, WM_USER, WM_PAINT}));
     ASSERT_EQ(paintTimes.size(), 4u);
     for (size_t i = 1; i < paintTimes.size(); ++i) {
         EXPECT_EQ(paintTimes[i] - paintTimes[i - 1], GetParam().paintGap) << "paint " << i;
@@ -106,8 +116,90 @@ TEST_P(PaintPacingTest, PaintsComeAtMostOncePerRefreshAndNoLaterThanDue) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Sleeps, PaintPacingTest,
-                         ::testing::Values(PacingCase{0, 17}, PacingCase{5, 17},
-                                           PacingCase{40, 40}));
+                         ::testing::Values(PacingCase{0, 0}, PacingCase{5, 5}, PacingCase{40, 40}));
+
+TEST_F(MessageLoopTest, PostedMessagesOvertakeQueuedInput) {
+    WindowHandle window = MakeMainWindow();
+    HeadlessTap(10, 20);
+    HeadlessKey('B', false);
+    HeadlessCloseButton();
+    PostMessage(window, WM_USER, 1, 0);
+    HeadlessFocusLoss();
+    HeadlessPump();
+    // The character stays with its key, behind the posted messages.
+    EXPECT_EQ(LoggedMessages(),
+              (std::vector<uint32_t>{WM_CLOSE, WM_USER, WM_KILLFOCUS, WM_LBUTTONDOWN, WM_LBUTTONUP,
+                                     WM_KEYDOWN, WM_CHAR, WM_KEYUP}));
+}
+
+// What each kind of host input becomes in the queue.
+TEST_F(MessageLoopTest, HostInputBecomesTheHandheldsMessages) {
+    struct Case {
+        DeviceInput input;
+        int32_t a, b;
+        uint32_t message;
+        uintptr_t wParam;
+        intptr_t lParam;
+    };
+    const Case cases[] = {
+        {INPUT_PEN_DOWN, 120, 240, WM_LBUTTONDOWN, 1, 120 | 240 << 16},
+        {INPUT_PEN_UP, 239, 319, WM_LBUTTONUP, 0, 239 | 319 << 16},
+        {INPUT_KEY_DOWN, 'Q', 0, WM_KEYDOWN, 'Q', 0x00000001},
+        {INPUT_KEY_DOWN, 'Q', 1, WM_KEYDOWN, 'Q', 0x40000001}, // a repeat: it was down before
+        {INPUT_KEY_UP, 'Q', 0, WM_KEYUP, 'Q', static_cast<intptr_t>(0xC0000001u)},
+        {INPUT_RESUME, 0, 0, WM_USER, 0, 0},
+        {INPUT_CLOSE, 0, 0, WM_CLOSE, 0, 0},
+        {INPUT_FOCUS_LOST, 0, 0, WM_KILLFOCUS, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.input);
+        HeadlessReset();
+        WindowHandle window = MakeMainWindow();
+        CoreInput(c.input, c.a, c.b);
+        Message message{};
+        ASSERT_EQ(GetMessage(&message, nullptr, 0, 0), 1);
+        EXPECT_EQ(message.window, window);
+        EXPECT_EQ(message.message, c.message);
+        EXPECT_EQ(message.wParam, c.wParam);
+        EXPECT_EQ(message.lParam, c.lParam);
+    }
+}
+
+struct RedrawScript {
+    int idles = 0;
+};
+
+// First the host loses the picture; then nothing more comes.
+void RedrawOnce(void* context) {
+    if (static_cast<RedrawScript*>(context)->idles++ == 0) {
+        HeadlessRedraw();
+    }
+}
+
+TEST_F(MessageLoopTest, APaintIsDueOnlyAfterAMessageTheWindowShownOrARedraw) {
+    MakeMainWindow();
+    RedrawScript script;
+    HeadlessSetIdleHandler(RedrawOnce, &script);
+    EXPECT_EQ(RunLoop(nullptr), 0);
+    // Shown: one paint. Idle: the redraw, one paint. Idle again: silence ends the loop.
+    EXPECT_EQ(LoggedMessages(), (std::vector<uint32_t>{WM_PAINT, WM_PAINT}));
+    EXPECT_EQ(script.idles, 2);
+    EXPECT_EQ(HeadlessClock(), 0u) << "no time passes for a paint";
+}
+
+TEST_F(MessageLoopTest, AHiddenWindowHasNoFocusToLose) {
+    WindowHandle window = MakeMainWindow();
+    ShowWindow(window, SW_HIDE);
+    HeadlessPump();
+    fixture::Log().clear();
+    HeadlessFocusLoss();
+    EXPECT_EQ(HeadlessPump(), 0u);
+    ShowWindow(window, SW_SHOW);
+    HeadlessFocusLoss();
+    HeadlessFocusLoss();
+    HeadlessPump();
+    EXPECT_EQ(LoggedMessages(), (std::vector<uint32_t>{WM_KILLFOCUS}));
+}
 
 TEST_F(MessageLoopTest, HiddenWindowGetsNoPaintAndAnEmptyScriptEndsTheLoop) {
     WindowHandle window = MakeMainWindow();
@@ -215,7 +307,7 @@ TEST_P(AcceleratorTest, KeyGivesTheTableCommandOnlyWithItsModifier) {
     AcceleratorHandle table = LoadAccelerators(&fixture::MODULE, fixture::ACCELERATORS_ID);
     ASSERT_NE(table, nullptr);
     HeadlessKey(c.key, c.control);
-    PostQuitMessage(0);
+    // A posted quit would overtake the keys; the loop ends when the input has run out.
     RunLoop(table);
     std::vector<uintptr_t> commands;
     for (const fixture::Received& received : fixture::Log()) {

@@ -1,5 +1,5 @@
 // remote_test.cpp: a second start in another process finds the running copy's window and its
-// message reaches that copy's queue.
+// resume request reaches that copy's queue; no other message crosses.
 #include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -16,17 +16,15 @@
 
 namespace {
 
-constexpr uintptr_t SENT_W = 0x1234;
-constexpr intptr_t SENT_L = 0x00F000A0;
-constexpr int RECEIVED = 7; // the running copy's exit status once the message came
+constexpr int RECEIVED = 7; // the running copy's exit status once the resume came
 constexpr auto PATIENCE = std::chrono::seconds(10);
 
 // The running copy ends its loop as soon as the request of a second start arrives, and says
-// whether its parameters came through.
+// whether it came as the resume, with both parameters 0.
 intptr_t RunningCopyProcedure(WindowHandle window, uint32_t message, uintptr_t wParam,
                               intptr_t lParam) {
     if (message == WM_USER && window == HeadlessMainWindow()) {
-        PostQuitMessage(wParam == SENT_W && lParam == SENT_L ? RECEIVED : 1);
+        PostQuitMessage(wParam == 0 && lParam == 0 ? RECEIVED : 1);
         return 0;
     }
     return DefWindowProc(window, message, wParam, lParam);
@@ -91,10 +89,12 @@ TEST(RemoteCopy, SecondStartFindsTheHiddenRunningCopyAndPostsIntoItsQueue) {
         EXPECT_EQ(FindWindow("TOVRIN", "Tovrin"), found) << "the same stand-in each time";
         EXPECT_EQ(FindWindow("TOVRIN", "Other"), nullptr);
         EXPECT_EQ(FindWindow("OTHER", "Tovrin"), nullptr);
-        // The stand-in is not a window of this program: only posting means anything.
+        // The stand-in is not a window of this program: only the resume means anything.
         Rect rect{};
         EXPECT_EQ(GetWindowRect(found, &rect), 0);
-        EXPECT_EQ(PostMessage(found, WM_USER, SENT_W, SENT_L), 1);
+        EXPECT_EQ(PostMessage(found, WM_USER, 0x1234, 0), 0);
+        EXPECT_EQ(PostMessage(found, WM_CLOSE, 0, 0), 0);
+        EXPECT_EQ(PostMessage(found, WM_USER, 0, 0), 1);
     }
 
     int status = 0;

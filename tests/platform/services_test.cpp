@@ -5,7 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "platform/device.h"
 #include "platform/headless.h"
 #include "platform/platform.h"
 #include "tests/platform/platform_fixture.h"
@@ -193,15 +192,27 @@ TEST_F(ServicesTest, MessageBoxesAreRecordedWithTheConfiguredAnswer) {
     EXPECT_EQ(HeadlessMessageBoxes()[1].text, "second");
 }
 
+// The icon the host window is opened with, for a class with this icon.
+OpenedWindow OpenWithIcon(IconHandle icon) {
+    HeadlessReset();
+    WindowClass windowClass{};
+    windowClass.procedure = fixture::RecordingProcedure;
+    windowClass.icon = icon;
+    windowClass.className = "ICONIC";
+    RegisterClass(&windowClass);
+    CreateWindowEx(0, "ICONIC", "Iconic", 0, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT,
+                   CW_USEDEFAULT, nullptr, nullptr, &MODULE, nullptr);
+    return HeadlessOpenedWindows().size() == 1 ? HeadlessOpenedWindows()[0] : OpenedWindow{};
+}
+
 TEST(IconGroup, LargestWellFormedImageIsChosen) {
-    IconHandle icon = LoadIcon(&MODULE, fixture::ICON_ID);
-    int32_t width = 0;
-    int32_t height = 0;
-    const uint8_t* pixels = nullptr;
-    ASSERT_TRUE(CoreLargestIcon(icon, &width, &height, &pixels));
-    EXPECT_EQ(width, 2);
-    EXPECT_EQ(height, 1);
-    EXPECT_EQ(pixels, fixture::ICON_GROUP + 32);
+    OpenedWindow opened = OpenWithIcon(LoadIcon(&MODULE, fixture::ICON_ID));
+    EXPECT_EQ(opened.title, "Iconic");
+    EXPECT_EQ(opened.className, "ICONIC");
+    ASSERT_TRUE(opened.hasIcon);
+    EXPECT_EQ(opened.iconWidth, 2);
+    EXPECT_EQ(opened.iconHeight, 1);
+    EXPECT_EQ(opened.iconPixels, fixture::ICON_GROUP + 32);
 }
 
 TEST(IconGroup, DamagedGroupsAreNotReadPastTheirEnd) {
@@ -217,15 +228,13 @@ TEST(IconGroup, DamagedGroupsAreNotReadPastTheirEnd) {
         {RESOURCE_ICON_GROUP, 3, hugeCount, sizeof(hugeCount)},
         {RESOURCE_ICON_GROUP, 4, hugeCount, 2},
     };
-    int32_t width = 0;
-    int32_t height = 0;
-    const uint8_t* pixels = nullptr;
-    ASSERT_TRUE(CoreLargestIcon(&entries[0], &width, &height, &pixels));
-    EXPECT_EQ(width, 1);
-    EXPECT_FALSE(CoreLargestIcon(&entries[1], &width, &height, &pixels));
-    EXPECT_FALSE(CoreLargestIcon(&entries[2], &width, &height, &pixels));
-    EXPECT_FALSE(CoreLargestIcon(&entries[3], &width, &height, &pixels));
-    EXPECT_FALSE(CoreLargestIcon(nullptr, &width, &height, &pixels));
+    OpenedWindow first = OpenWithIcon(&entries[0]);
+    ASSERT_TRUE(first.hasIcon);
+    EXPECT_EQ(first.iconWidth, 1);
+    EXPECT_FALSE(OpenWithIcon(&entries[1]).hasIcon);
+    EXPECT_FALSE(OpenWithIcon(&entries[2]).hasIcon);
+    EXPECT_FALSE(OpenWithIcon(&entries[3]).hasIcon);
+    EXPECT_FALSE(OpenWithIcon(nullptr).hasIcon);
 }
 
 } // namespace

@@ -11,7 +11,6 @@
 #include "interface/layout.h"
 #include "platform/headless.h"
 #include "shell/app_state.h"
-#include "tests/shell/recording.h"
 
 class ShellTest : public ::testing::Test {
   protected:
@@ -38,7 +37,6 @@ class ShellTest : public ::testing::Test {
         digitSprite = Sprite{};
         obstacleSprite = Sprite{};
         tileSprite = Sprite{};
-        recording = Recording{};
     }
 
     static uint32_t CallsOf(WindowCallKind kind) {

@@ -110,8 +110,8 @@ TEST_F(StartTest, TheStartBindsTheBoardSpritesForTheRun) {
 
 TEST_F(StartTest, TheWindowClassIsDescribedForTheGame) {
     ASSERT_TRUE(StartInstance(&PROGRAM_MODULE, SW_SHOW));
-    ASSERT_EQ(recording.classes.size(), 1u);
-    const WindowClass& registered = recording.classes[0].description;
+    ASSERT_EQ(HeadlessRegisteredClasses().size(), 1u);
+    const WindowClass& registered = HeadlessRegisteredClasses()[0].description;
     EXPECT_EQ(registered.style, 3u); // redrawn when resized either way
     EXPECT_EQ(registered.procedure, &MainWndProc);
     EXPECT_EQ(registered.classExtraBytes, 0);
@@ -123,7 +123,7 @@ TEST_F(StartTest, TheWindowClassIsDescribedForTheGame) {
     EXPECT_NE(registered.background, nullptr);
     EXPECT_EQ(registered.background, GetStockObject(WHITE_BRUSH));
     EXPECT_EQ(registered.menuName, nullptr);
-    EXPECT_EQ(recording.classes[0].className, "TOVRIN");
+    EXPECT_EQ(HeadlessRegisteredClasses()[0].className, "TOVRIN");
 }
 
 // The loop takes messages until the device runs dry; this sees the program at its first idle.

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "interface/controls.h"
 #include "shell/shell.h"
 #include "tests/shell/shell_fixture.h"
 
@@ -30,7 +31,7 @@ class WindowProcedureTest : public ShellTest {
         uint32_t frees;
         bool displayOpen;
         bool visible;
-        size_t pens;
+        size_t pointTests; // every pen-down that reaches the game tests where it landed
         ScreenSurface* surface;
         std::vector<uint8_t> shown;
     };
@@ -40,7 +41,7 @@ class WindowProcedureTest : public ShellTest {
                 HeadlessFrees(),
                 HeadlessDisplayOpen(),
                 HeadlessWindowVisible(window),
-                recording.pens.size(),
+                HeadlessPointTests().size(),
                 appState.surface,
                 ShownFrame()};
     }
@@ -51,7 +52,7 @@ class WindowProcedureTest : public ShellTest {
         EXPECT_EQ(now.frees, before.frees);
         EXPECT_EQ(now.displayOpen, before.displayOpen);
         EXPECT_EQ(now.visible, before.visible);
-        EXPECT_EQ(now.pens, before.pens);
+        EXPECT_EQ(now.pointTests, before.pointTests);
         EXPECT_EQ(now.surface, before.surface);
         EXPECT_TRUE(now.shown == before.shown);
     }
@@ -99,17 +100,17 @@ TEST_F(WindowProcedureTest, QuietMessagesAnswerZeroAndOthersGoToTheDefaultProced
     for (const Case& c : cases) {
         SCOPED_TRACE(c.message);
         Snapshot before = Take();
-        recording.defaults.clear();
+        HeadlessDefaultCalls().clear();
         const intptr_t lParam = 0x00120034;
 
         intptr_t result = Send(c.message, c.wParam, lParam);
 
         if (c.quiet) {
             EXPECT_EQ(result, 0);
-            EXPECT_TRUE(recording.defaults.empty());
+            EXPECT_TRUE(HeadlessDefaultCalls().empty());
         } else {
-            ASSERT_EQ(recording.defaults.size(), 1u);
-            const DefaultCall& passed = recording.defaults[0];
+            ASSERT_EQ(HeadlessDefaultCalls().size(), 1u);
+            const DefaultCall& passed = HeadlessDefaultCalls()[0];
             EXPECT_EQ(passed.window, window);
             EXPECT_EQ(passed.message, c.message);
             EXPECT_EQ(passed.wParam, c.wParam);
@@ -120,6 +121,9 @@ TEST_F(WindowProcedureTest, QuietMessagesAnswerZeroAndOthersGoToTheDefaultProced
     }
 }
 
+// A pen-down reaches the game as the point its first hit test asks about (the board's, with no
+// panel open). The game takes a pen-up's position for nothing, so a pen-up is seen reaching it
+// by the release of an armed button.
 TEST_F(WindowProcedureTest, PenPositionsAreTheUnsignedHalvesOfLParam) {
     struct Case {
         uint32_t message;
@@ -137,12 +141,18 @@ TEST_F(WindowProcedureTest, PenPositionsAreTheUnsignedHalvesOfLParam) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.lParam);
-        recording.pens.clear();
+        bool down = c.message == WM_LBUTTONDOWN;
+        HeadlessPointTests().clear();
+        uiState.minimizeDown = !down;
         EXPECT_EQ(Send(c.message, 0x55, static_cast<intptr_t>(c.lParam)), 0);
-        ASSERT_EQ(recording.pens.size(), 1u);
-        EXPECT_EQ(recording.pens[0].down, c.message == WM_LBUTTONDOWN);
-        EXPECT_EQ(recording.pens[0].x, c.x);
-        EXPECT_EQ(recording.pens[0].y, c.y);
+        if (down) {
+            ASSERT_FALSE(HeadlessPointTests().empty());
+            EXPECT_EQ(HeadlessPointTests()[0].x, c.x);
+            EXPECT_EQ(HeadlessPointTests()[0].y, c.y);
+        } else {
+            EXPECT_TRUE(HeadlessPointTests().empty());
+            EXPECT_FALSE(uiState.minimizeDown) << "the pen-up did not reach the game";
+        }
     }
 }
 
@@ -277,11 +287,11 @@ TEST_F(ShellTest, CtrlAAndCtrlQChangeNothing) {
     EXPECT_EQ(WinMain(&PROGRAM_MODULE, nullptr, "", SW_SHOW), 0);
 
     EXPECT_EQ(idles, 2);
-    EXPECT_EQ(recording.acceleratorHits, 2u);
+    EXPECT_EQ(HeadlessAcceleratorHits(), 2u);
     // Keys the table did not take are dispatched; the two it took are neither translated into
     // characters nor dispatched.
     bool controlDispatched = false;
-    for (const DefaultCall& passed : recording.defaults) {
+    for (const DefaultCall& passed : HeadlessDefaultCalls()) {
         SCOPED_TRACE(passed.message);
         EXPECT_NE(passed.message, WM_COMMAND);
         EXPECT_NE(passed.message, WM_CHAR);
@@ -296,7 +306,7 @@ TEST_F(ShellTest, CtrlAAndCtrlQChangeNothing) {
     EXPECT_TRUE(HeadlessWindowVisible(HeadlessMainWindow()));
     EXPECT_EQ(CallsOf(CALL_SET_WINDOW_POS), 0u);
     EXPECT_EQ(CallsOf(CALL_CLOSE_DISPLAY), 0u);
-    EXPECT_TRUE(recording.pens.empty());
+    EXPECT_TRUE(HeadlessPointTests().empty()) << "no pen reached the game";
     EXPECT_EQ(std::memcmp(HeadlessDisplayMemory(), appState.surface->backBuffer, FRAME_BYTES), 0);
 }
 

@@ -1,11 +1,13 @@
-// instance_link.cpp: the link to another running copy over a Unix domain socket.
+// link_posix.cpp: the single-copy link over a Unix domain socket in a private directory.
 //
-// The running copy listens on "<directory>/link-<hash of class and title>.sock". A second start
-// connects, sends one fixed-size record naming the exact class and title (and, to post, the
-// message), and waits a bounded time for a fixed-size reply. The listener never blocks: it
-// accepts and reads only what is already there, gives each peer a short time to finish its
-// record, refuses peers of other users and drops anything malformed without a reply.
-#include "platform/core/instance_link.h"
+// The running copy listens on "<directory>/link-<hash of display, class and title>.sock", the
+// directory being one only its user can enter ($XDG_RUNTIME_DIR/tovrin, else a checked per-user
+// directory under /tmp). A second start connects, sends one fixed-size record naming the exact
+// class and title (and, to resume, the request), and waits a bounded time for a fixed-size
+// reply. The listener never blocks: it accepts and reads only what is already there, gives each
+// peer a short time to finish its record, refuses peers of other users and drops anything
+// malformed without a reply.
+#include "platform/link/link.h"
 
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -18,6 +20,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "platform/device.h"
 
@@ -28,7 +31,9 @@ constexpr uint32_t RECORD_VERSION = 1;
 // Room for a name and its terminator; the shell's names fit in 100 characters.
 constexpr uint32_t NAME_CAPACITY = 256;
 constexpr uint32_t REQUEST_FIND = 1;
-constexpr uint32_t REQUEST_POST = 2;
+constexpr uint32_t REQUEST_RESUME = 2;
+// The resume travels as the handheld's message with both parameters 0; nothing else is taken.
+constexpr uint32_t RESUME_MESSAGE = 0x400;
 // How long a connected peer may take to send its whole record.
 constexpr int64_t PEER_DEADLINE_MS = 1000;
 // How long a second start waits for the running copy's answer; the running copy answers between
@@ -63,7 +68,9 @@ struct Peer {
 };
 
 struct LinkState {
+    bool configured = false; // false: configure from the environment at the first use
     std::string directory;
+    std::string display;
     int listenFd = -1;
     std::string socketPath;
     ino_t socketInode = 0;
@@ -92,6 +99,9 @@ uint64_t NameHash(const char* className, const char* title) {
             hash = (hash ^ static_cast<uint8_t>(*c)) * 1099511628211ull;
         }
     };
+    // Copies on other displays never meet.
+    mix(Link().display.c_str());
+    hash = (hash ^ 0xFFu) * 1099511628211ull;
     mix(className);
     hash = (hash ^ 0xFFu) * 1099511628211ull; // keeps "ab"+"c" apart from "a"+"bc"
     mix(title);
@@ -163,7 +173,7 @@ bool NameFieldWellFormed(const char* field, uint32_t length) {
 bool RecordWellFormed(const LinkRecord& record) {
     return std::memcmp(record.magic, RECORD_MAGIC, sizeof RECORD_MAGIC) == 0 &&
            record.version == RECORD_VERSION &&
-           (record.request == REQUEST_FIND || record.request == REQUEST_POST) &&
+           (record.request == REQUEST_FIND || record.request == REQUEST_RESUME) &&
            NameFieldWellFormed(record.className, record.classLength) &&
            NameFieldWellFormed(record.title, record.titleLength);
 }
@@ -191,9 +201,13 @@ bool Serve(int fd, const LinkRecord& record) {
     LinkState& link = Link();
     bool match = link.className == std::string(record.className, record.classLength) &&
                  link.title == std::string(record.title, record.titleLength);
-    if (match && record.request == REQUEST_POST) {
-        CoreInput(record.message, static_cast<uintptr_t>(record.wParam),
-                  static_cast<intptr_t>(record.lParam));
+    if (match && record.request == REQUEST_RESUME) {
+        bool resume = record.message == RESUME_MESSAGE && record.wParam == 0 && record.lParam == 0;
+        if (resume) {
+            CoreInput(INPUT_RESUME, 0, 0);
+        }
+        Answer(fd, resume);
+        return true;
     }
     Answer(fd, match);
     return true;
@@ -363,14 +377,9 @@ bool Exchange(const LinkRecord& record, const char* className, const char* title
     return accepted;
 }
 
-} // namespace
-
-void LinkConfigure(const std::string& runtimeDirectory) {
-    LinkShutdown();
-    Link().directory = runtimeDirectory;
-}
-
-std::string LinkDefaultDirectory() {
+// $XDG_RUNTIME_DIR/tovrin, or a per-user directory under /tmp created with mode 0700 whose owner
+// and mode are checked. Empty, after one line on stderr, when no safe directory can be had.
+std::string DefaultDirectory() {
     std::string path;
     const char* runtime = std::getenv("XDG_RUNTIME_DIR");
     if (runtime != nullptr && runtime[0] != '\0') {
@@ -386,8 +395,33 @@ std::string LinkDefaultDirectory() {
     return CheckPrivateDirectory(path) ? path : std::string{};
 }
 
-void LinkPublish(const char* className, const char* title) {
+// A link never configured takes its place from the environment the first time it is used.
+LinkState& ConfiguredLink() {
     LinkState& link = Link();
+    if (!link.configured) {
+        link.configured = true;
+        link.directory = DefaultDirectory();
+        const char* wayland = std::getenv("WAYLAND_DISPLAY");
+        const char* x11 = std::getenv("DISPLAY");
+        link.display = wayland != nullptr && wayland[0] != '\0' ? wayland
+                       : x11 != nullptr                         ? x11
+                                                                : "";
+    }
+    return link;
+}
+
+} // namespace
+
+void LinkConfigure(const char* directory, const char* display) {
+    LinkShutdown();
+    LinkState& link = Link();
+    link.configured = directory != nullptr;
+    link.directory = directory != nullptr ? directory : "";
+    link.display = display != nullptr ? display : "";
+}
+
+void LinkPublish(const char* className, const char* title) {
+    LinkState& link = ConfiguredLink();
     if (link.directory.empty() || !NamesFit(className, title)) {
         return;
     }
@@ -407,22 +441,25 @@ void LinkPublish(const char* className, const char* title) {
 }
 
 bool LinkFind(const char* className, const char* title) {
-    if (Link().directory.empty() || !NamesFit(className, title)) {
+    if (ConfiguredLink().directory.empty() || !NamesFit(className, title)) {
         return false;
     }
     return Exchange(MakeRecord(REQUEST_FIND, className, title, 0, 0, 0), className, title);
 }
 
-bool LinkPost(const char* className, const char* title, uint32_t message, uintptr_t wParam,
-              intptr_t lParam) {
-    if (Link().directory.empty() || !NamesFit(className, title)) {
+bool LinkResume(const char* className, const char* title) {
+    if (ConfiguredLink().directory.empty() || !NamesFit(className, title)) {
         return false;
     }
-    return Exchange(MakeRecord(REQUEST_POST, className, title, message, wParam, lParam), className,
+    return Exchange(MakeRecord(REQUEST_RESUME, className, title, RESUME_MESSAGE, 0, 0), className,
                     title);
 }
 
-void LinkPoll() {
+int LinkWaitHandle() {
+    return Link().listenFd;
+}
+
+void LinkService() {
     LinkState& link = Link();
     if (link.listenFd < 0) {
         return;

@@ -1,25 +1,21 @@
-// desktop_device.cpp: the device on a real SDL2 window, for the game itself.
+// desktop_window.cpp: the desktop's SDL2 window: opening and showing it, and its events as the
+// handheld's input.
 //
-// The 240 x 320 display memory is a streaming texture drawn by the largest whole factor that
-// fits the window, with black bars around it. Presents never wait for the vertical sync: a panel
-// slide is hundreds of presents with a 6 ms sleep between them, and it must take about as long
-// as its sleeps. Input becomes the handheld's messages: the left button is the pen, keys are
-// virtual keys, focus loss and the title bar's close are their window messages.
-#define SDL_MAIN_HANDLED
-#include <SDL.h>
-
-#include <cerrno>
+// The left button is the pen, keys are virtual keys, a minimised window is a focus loss, the
+// title bar's close is the close. The loop waits for events in bounded slices so that the
+// single-copy link is served between them.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <ctime>
 #include <string>
-#include <vector>
+#include <thread>
 
-#include "platform/core/instance_link.h"
+#include "platform/desktop/desktop.h"
 #include "platform/desktop/desktop_geometry.h"
-#include "platform/desktop/desktop_pacing.h"
 #include "platform/device.h"
+#include "platform/link/link.h"
+
+SDL_Window* desktopWindow = nullptr;
 
 namespace {
 
@@ -31,34 +27,29 @@ constexpr const char* DESKTOP_ID = "io.github.tovrin.Tovrin";
 constexpr uint32_t VK_BACK = 0x08;
 constexpr uint32_t VK_TAB = 0x09;
 constexpr uint32_t VK_RETURN = 0x0D;
+constexpr uint32_t VK_CONTROL = 0x11;
 constexpr uint32_t VK_ESCAPE = 0x1B;
 constexpr uint32_t VK_SPACE = 0x20;
 
-struct DesktopState {
-    bool videoStarted;
-    bool videoFailed; // reported once; later calls keep quiet
-    SDL_Window* window;
-    SDL_Renderer* renderer;
-    SDL_Texture* texture;
-    bool focused;
-    uint32_t orientation;
-    uint32_t handedOver; // CoreInput calls made by this device
-    int64_t pauseEndUs;  // when the last pause ended, on the steady clock
-    bool penDown;        // a pen-down was handed over and its pen-up not yet
-};
+// How long one wait for events lasts at most: the link's peers are served between two waits.
+constexpr uint32_t LINK_SLICE_MS = 50;
 
-DesktopState desktop{false, false, nullptr, nullptr, nullptr, false, DMDO_0, 0, 0, false};
+bool videoStarted = false;
+bool videoFailed = false; // reported once; later calls keep quiet
+bool focused = false;
+bool penDown = false;    // a pen-down was handed over and its pen-up not yet
+uint32_t handedOver = 0; // CoreInput calls made by this device
 
-void Hand(uint32_t message, uintptr_t wParam, intptr_t lParam) {
-    ++desktop.handedOver;
-    CoreInput(message, wParam, lParam);
+void Hand(DeviceInput input, int32_t a, int32_t b) {
+    ++handedOver;
+    CoreInput(input, a, b);
 }
 
 bool StartVideo() {
-    if (desktop.videoStarted) {
+    if (videoStarted) {
         return true;
     }
-    if (desktop.videoFailed) {
+    if (videoFailed) {
         return false;
     }
     // SDL 2.26 reads the window class from the environment; later versions from hints. An
@@ -82,7 +73,7 @@ bool StartVideo() {
     if (!driverChosen && x11 == nullptr && wayland == nullptr) {
         std::fprintf(stderr, "tovrin: no display to show the window on (neither DISPLAY nor "
                              "WAYLAND_DISPLAY is set)\n");
-        desktop.videoFailed = true;
+        videoFailed = true;
         return false;
     }
     // What could not be opened, for the one line that says so.
@@ -104,7 +95,7 @@ bool StartVideo() {
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
         std::fprintf(stderr, "tovrin: no display to show the window on: cannot open %s (SDL: %s)\n",
                      wanted.c_str(), SDL_GetError());
-        desktop.videoFailed = true;
+        videoFailed = true;
         return false;
     }
     // Where no real display answers, SDL falls back to drawing nowhere; unless asked for, that
@@ -115,20 +106,19 @@ bool StartVideo() {
         std::fprintf(stderr, "tovrin: no display to show the window on: cannot open %s\n",
                      wanted.c_str());
         SDL_Quit();
-        desktop.videoFailed = true;
+        videoFailed = true;
         return false;
     }
-    desktop.videoStarted = true;
+    videoStarted = true;
     return true;
 }
 
-SDL_Surface* MakeIconSurface(IconHandle icon) {
-    int32_t width = 0;
-    int32_t height = 0;
-    const uint8_t* pixels = nullptr;
-    if (icon == nullptr || !CoreLargestIcon(icon, &width, &height, &pixels)) {
+SDL_Surface* MakeIconSurface(const DeviceIcon* icon) {
+    if (icon == nullptr || icon->width <= 0 || icon->height <= 0) {
         return nullptr;
     }
+    int32_t width = icon->width;
+    int32_t height = icon->height;
     SDL_Surface* surface =
         SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
     if (surface == nullptr) {
@@ -137,7 +127,7 @@ SDL_Surface* MakeIconSurface(IconHandle icon) {
     SDL_LockSurface(surface);
     for (int32_t row = 0; row < height; ++row) {
         // Stored bottom row first.
-        const uint8_t* source = pixels + static_cast<size_t>(height - 1 - row) * width * 4;
+        const uint8_t* source = icon->pixels + static_cast<size_t>(height - 1 - row) * width * 4;
         auto* target = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(surface->pixels) +
                                                    static_cast<size_t>(row) * surface->pitch);
         for (int32_t column = 0; column < width; ++column) {
@@ -150,32 +140,6 @@ SDL_Surface* MakeIconSurface(IconHandle icon) {
     return surface;
 }
 
-PictureRect CurrentPicture() {
-    int32_t width = 0;
-    int32_t height = 0;
-    if (SDL_GetRendererOutputSize(desktop.renderer, &width, &height) != 0) {
-        return PictureRect{0, 0, 0, 0};
-    }
-    return LetterboxRect(width, height);
-}
-
-void Draw(const uint8_t* frame) {
-    if (desktop.renderer == nullptr) {
-        return;
-    }
-    if (frame != nullptr) {
-        SDL_UpdateTexture(desktop.texture, nullptr, frame, DEVICE_WIDTH * 2);
-    }
-    SDL_SetRenderDrawColor(desktop.renderer, 0, 0, 0, 255);
-    SDL_RenderClear(desktop.renderer);
-    if (frame != nullptr) {
-        PictureRect picture = CurrentPicture();
-        SDL_Rect target{picture.x, picture.y, picture.width, picture.height};
-        SDL_RenderCopy(desktop.renderer, desktop.texture, nullptr, &target);
-    }
-    SDL_RenderPresent(desktop.renderer);
-}
-
 // Window points to the device pixel under them; false outside the picture, unless `nearest`
 // asks for the device pixel closest to the point.
 bool PointToDevice(int32_t x, int32_t y, bool nearest, int32_t* deviceX, int32_t* deviceY) {
@@ -183,8 +147,8 @@ bool PointToDevice(int32_t x, int32_t y, bool nearest, int32_t* deviceX, int32_t
     int32_t windowHeight = 0;
     int32_t outputWidth = 0;
     int32_t outputHeight = 0;
-    SDL_GetWindowSize(desktop.window, &windowWidth, &windowHeight);
-    if (SDL_GetRendererOutputSize(desktop.renderer, &outputWidth, &outputHeight) != 0) {
+    SDL_GetWindowSize(desktopWindow, &windowWidth, &windowHeight);
+    if (!DesktopDrawableSize(&outputWidth, &outputHeight)) {
         return false;
     }
     PictureRect picture = LetterboxRect(outputWidth, outputHeight);
@@ -230,26 +194,28 @@ bool VirtualKey(SDL_Keycode key, uint32_t* virtualKey) {
 }
 
 void FocusLost() {
-    if (desktop.focused) {
-        desktop.focused = false;
-        Hand(WM_KILLFOCUS, 0, 0);
+    if (focused) {
+        focused = false;
+        Hand(INPUT_FOCUS_LOST, 0, 0);
     }
 }
 
 void HandleWindowEvent(const SDL_WindowEvent& event) {
     switch (event.event) {
     case SDL_WINDOWEVENT_FOCUS_GAINED:
-        desktop.focused = true;
+        focused = true;
         break;
     case SDL_WINDOWEVENT_FOCUS_LOST:
         FocusLost();
         break;
     case SDL_WINDOWEVENT_CLOSE:
-        Hand(WM_CLOSE, 0, 0);
+        Hand(INPUT_CLOSE, 0, 0);
         break;
     case SDL_WINDOWEVENT_EXPOSED:
     case SDL_WINDOWEVENT_SIZE_CHANGED:
-        Draw(CoreShownFrame());
+        // The picture is back at once; the program paints again too.
+        DesktopDraw(CoreShownFrame());
+        Hand(INPUT_REDRAW, 0, 0);
         break;
     default:
         break;
@@ -257,25 +223,25 @@ void HandleWindowEvent(const SDL_WindowEvent& event) {
 }
 
 void HandleEvent(const SDL_Event& event) {
-    if (desktop.window == nullptr) {
+    if (desktopWindow == nullptr) {
         return;
     }
     switch (event.type) {
     case SDL_WINDOWEVENT:
-        if (event.window.windowID == SDL_GetWindowID(desktop.window)) {
+        if (event.window.windowID == SDL_GetWindowID(desktopWindow)) {
             HandleWindowEvent(event.window);
         }
         break;
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP: {
         if (event.button.button != SDL_BUTTON_LEFT ||
-            event.button.windowID != SDL_GetWindowID(desktop.window)) {
+            event.button.windowID != SDL_GetWindowID(desktopWindow)) {
             break;
         }
         // A press counts only on the picture; its release always comes, at the nearest pixel
         // when the mouse was let go on the bars or outside the window.
         bool down = event.type == SDL_MOUSEBUTTONDOWN;
-        if (!down && !desktop.penDown) {
+        if (!down && !penDown) {
             break;
         }
         int32_t x = 0;
@@ -283,9 +249,8 @@ void HandleEvent(const SDL_Event& event) {
         if (!PointToDevice(event.button.x, event.button.y, !down, &x, &y)) {
             break;
         }
-        desktop.penDown = down;
-        Hand(down ? WM_LBUTTONDOWN : WM_LBUTTONUP, 0,
-             static_cast<intptr_t>(static_cast<uint32_t>(x) | static_cast<uint32_t>(y) << 16));
+        penDown = down;
+        Hand(down ? INPUT_PEN_DOWN : INPUT_PEN_UP, x, y);
         break;
     }
     case SDL_KEYDOWN:
@@ -294,20 +259,16 @@ void HandleEvent(const SDL_Event& event) {
         if (!VirtualKey(event.key.keysym.sym, &virtualKey)) {
             break;
         }
-        bool down = event.type == SDL_KEYDOWN;
-        // The handheld's key data: repeat count 1, bit 30 the key's previous state, bit 31 up.
-        uint32_t keyData = 1;
-        if (!down) {
-            keyData |= 3u << 30;
-        } else if (event.key.repeat != 0) {
-            keyData |= 1u << 30;
+        if (event.type == SDL_KEYDOWN) {
+            Hand(INPUT_KEY_DOWN, static_cast<int32_t>(virtualKey), event.key.repeat != 0 ? 1 : 0);
+        } else {
+            Hand(INPUT_KEY_UP, static_cast<int32_t>(virtualKey), 0);
         }
-        Hand(down ? WM_KEYDOWN : WM_KEYUP, virtualKey, static_cast<intptr_t>(keyData));
         break;
     }
     case SDL_QUIT:
         // Only a signal (Ctrl+C in the terminal) gets here: end as the close button does.
-        Hand(WM_CLOSE, 0, 0);
+        Hand(INPUT_CLOSE, 0, 0);
         break;
     default:
         break;
@@ -323,13 +284,9 @@ void DrainEvents() {
 
 } // namespace
 
-bool DeviceFails(DeviceFault) {
-    return false;
-}
-
-bool DeviceOpenWindow(const char* title, const char*, IconHandle icon) {
-    if (desktop.window != nullptr) {
-        SDL_SetWindowTitle(desktop.window, title != nullptr ? title : "");
+bool DeviceOpenWindow(const char* title, const char*, const DeviceIcon* icon) {
+    if (desktopWindow != nullptr) {
+        SDL_SetWindowTitle(desktopWindow, title);
         return true;
     }
     if (!StartVideo()) {
@@ -340,10 +297,9 @@ bool DeviceOpenWindow(const char* title, const char*, IconHandle icon) {
     if (SDL_GetDisplayUsableBounds(0, &usable) == 0) {
         scale = FitScale(usable.w, usable.h);
     }
-    SDL_Window* window =
-        SDL_CreateWindow(title != nullptr ? title : "", SDL_WINDOWPOS_CENTERED,
-                         SDL_WINDOWPOS_CENTERED, DEVICE_WIDTH * scale, DEVICE_HEIGHT * scale,
-                         SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    SDL_Window* window = SDL_CreateWindow(
+        title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, DEVICE_WIDTH * scale,
+        DEVICE_HEIGHT * scale, SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (window == nullptr) {
         std::fprintf(stderr, "tovrin: the desktop cannot give a window (SDL: %s)\n",
                      SDL_GetError());
@@ -364,158 +320,73 @@ bool DeviceOpenWindow(const char* title, const char*, IconHandle icon) {
         }
     }
     SDL_SetWindowMinimumSize(window, DEVICE_WIDTH, DEVICE_HEIGHT);
-    SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, 0);
-    if (renderer == nullptr) {
-        renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
-    }
-    SDL_Texture* texture = renderer == nullptr ? nullptr
-                                               : SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGB565,
-                                                                   SDL_TEXTUREACCESS_STREAMING,
-                                                                   DEVICE_WIDTH, DEVICE_HEIGHT);
-    if (texture == nullptr) {
-        std::fprintf(stderr, "tovrin: the desktop cannot draw into the window (SDL: %s)\n",
-                     SDL_GetError());
-        if (renderer != nullptr) {
-            SDL_DestroyRenderer(renderer);
-        }
+    if (!DesktopStartDrawing(window)) {
         SDL_DestroyWindow(window);
         return false;
     }
-    SDL_SetTextureScaleMode(texture, SDL_ScaleModeNearest);
     if (SDL_Surface* iconSurface = MakeIconSurface(icon)) {
         SDL_SetWindowIcon(window, iconSurface);
         SDL_FreeSurface(iconSurface);
     }
-    desktop.window = window;
-    desktop.renderer = renderer;
-    desktop.texture = texture;
-    desktop.focused = false;
-    Draw(nullptr);
+    desktopWindow = window;
+    focused = false;
+    DesktopDraw(nullptr);
     return true;
 }
 
 void DeviceShowWindow(bool visible, bool raise) {
-    if (desktop.window == nullptr) {
+    if (desktopWindow == nullptr) {
         return;
     }
     if (!visible) {
-        // The handheld takes the focus from a window it hides; the program counts on that
-        // focus loss after hiding itself.
-        FocusLost();
-        SDL_HideWindow(desktop.window);
+        // The core queues the focus loss of a window the program hides itself; the host's own
+        // report of it that follows is not handed over again.
+        focused = false;
+        SDL_HideWindow(desktopWindow);
         return;
     }
-    SDL_ShowWindow(desktop.window);
+    SDL_ShowWindow(desktopWindow);
     if (raise) {
-        SDL_RaiseWindow(desktop.window);
+        SDL_RaiseWindow(desktopWindow);
     }
-    Draw(CoreShownFrame());
+    DesktopDraw(CoreShownFrame());
 }
 
-void DeviceShowFrame(const uint8_t* frame) {
-    Draw(frame);
-}
-
-GXDisplayProperties DeviceDisplayProperties() {
-    return GXDisplayProperties{static_cast<uint32_t>(DEVICE_WIDTH),
-                               static_cast<uint32_t>(DEVICE_HEIGHT),
-                               2,
-                               DEVICE_WIDTH * 2,
-                               16,
-                               kfDirect565};
-}
-
-uint32_t DeviceOrientation() {
-    return desktop.orientation;
-}
-
-// A desktop window has no rotation of its own; the request is only remembered.
-void DeviceSetOrientation(uint32_t orientation) {
-    desktop.orientation = orientation;
-}
-
-int32_t DeviceMessageBox(const char* text, const char* caption, uint32_t) {
-    if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, caption != nullptr ? caption : "",
-                                 text != nullptr ? text : "", desktop.window) != 0) {
-        std::fprintf(stderr, "tovrin: cannot show the message \"%s\" (SDL: %s)\n",
-                     text != nullptr ? text : "", SDL_GetError());
-        return 0;
-    }
-    return IDOK;
-}
-
-uint32_t DeviceTicks() {
-    auto sinceBoot = std::chrono::steady_clock::now().time_since_epoch();
-    return static_cast<uint32_t>(
-        std::chrono::duration_cast<std::chrono::milliseconds>(sinceBoot).count());
-}
-
-void DeviceSleep(uint32_t milliseconds) {
-    using std::chrono::microseconds;
-    using std::chrono::steady_clock;
-    int64_t now =
-        std::chrono::duration_cast<microseconds>(steady_clock::now().time_since_epoch()).count();
-    desktop.pauseEndUs = PauseEnd(desktop.pauseEndUs, now, int64_t{milliseconds} * 1000);
-    int64_t left = desktop.pauseEndUs - now;
-    timespec remaining{static_cast<time_t>(left / 1000000),
-                       static_cast<long>(left % 1000000) * 1000L};
-    while (nanosleep(&remaining, &remaining) != 0 && errno == EINTR) {
-    }
-}
-
-void DeviceWaitForInput(uint32_t timeoutMs) {
-    if (desktop.window == nullptr) {
-        // Nothing can come from the host without a window: just let the time pass.
-        if (timeoutMs > 0) {
-            DeviceSleep(timeoutMs);
+bool DeviceWaitForInput(uint32_t timeoutMs) {
+    LinkService();
+    uint32_t slice = timeoutMs < LINK_SLICE_MS ? timeoutMs : LINK_SLICE_MS;
+    if (desktopWindow == nullptr) {
+        // Nothing can come from the host without a window: only the link may bring something.
+        if (slice > 0) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(slice));
+            LinkService();
         }
-        return;
+        return true;
     }
-    uint32_t before = desktop.handedOver;
+    uint32_t before = handedOver;
     DrainEvents();
-    if (desktop.handedOver != before || timeoutMs == 0) {
-        return;
+    if (handedOver != before || slice == 0) {
+        return true;
     }
-    uint32_t deadline = DeviceTicks() + timeoutMs;
-    for (;;) {
-        uint32_t now = DeviceTicks();
-        int32_t left = static_cast<int32_t>(deadline - now);
-        if (left <= 0) {
-            return;
-        }
-        SDL_Event event;
-        if (SDL_WaitEventTimeout(&event, left) == 0) {
-            return;
-        }
+    SDL_Event event;
+    if (SDL_WaitEventTimeout(&event, static_cast<int>(slice)) != 0) {
         HandleEvent(event);
         DrainEvents();
-        if (desktop.handedOver != before) {
-            return;
-        }
     }
+    LinkService();
+    return true;
 }
 
-bool DeviceLoopExhausted() {
-    return false;
-}
-
-int main(int, char**) {
-    LinkConfigure(LinkDefaultDirectory());
-    int32_t result = WinMain(&PROGRAM_MODULE, nullptr, "", SW_SHOWNORMAL);
-    LinkShutdown();
+void DesktopCloseWindow() {
     // SDL_Quit is left out on purpose: it unloads the host's GL and D-Bus libraries while
     // memory they keep is still held, which leak checkers then blame on this program. The
-    // process ends right here and the system takes everything back.
-    if (desktop.videoStarted) {
-        if (desktop.texture != nullptr) {
-            SDL_DestroyTexture(desktop.texture);
-        }
-        if (desktop.renderer != nullptr) {
-            SDL_DestroyRenderer(desktop.renderer);
-        }
-        if (desktop.window != nullptr) {
-            SDL_DestroyWindow(desktop.window);
-        }
+    // process ends right after this and the system takes everything back.
+    if (!videoStarted) {
+        return;
     }
-    return result;
+    DesktopStopDrawing();
+    if (desktopWindow != nullptr) {
+        SDL_DestroyWindow(desktopWindow);
+        desktopWindow = nullptr;
+    }
 }

@@ -1,8 +1,8 @@
 // link_test.cpp: the link between two running copies, with real processes on real sockets.
 //
-// Built on the link alone: CoreInput is replaced here so each test sees exactly what reached
-// the running copy's queue. The running copy is a forked child that polls its socket the way
-// the message loop does and writes every message it queued to a pipe.
+// Built on the link library alone: CoreInput is replaced here so each test sees exactly what
+// reached the running copy's queue. The running copy is a forked child that serves its socket
+// the way a device's wait does and writes every input it handed over to a pipe.
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -22,15 +22,15 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/core/instance_link.h"
 #include "platform/device.h"
+#include "platform/link/link.h"
 
 namespace {
 
 struct Delivered {
-    uint32_t message;
-    uintptr_t wParam;
-    intptr_t lParam;
+    DeviceInput input;
+    int32_t a;
+    int32_t b;
 };
 
 int deliveredFd = -1;                 // in a serving child: where its queue is reported
@@ -56,7 +56,7 @@ struct WireRecord {
     char title[256];
 };
 
-WireRecord PostRecord(const char* className, const char* title, uint32_t message) {
+WireRecord ResumeRecord(const char* className, const char* title, uint32_t message) {
     WireRecord record;
     std::memset(&record, 0, sizeof record);
     std::memcpy(record.magic, "TVLK", 4);
@@ -90,14 +90,14 @@ Server StartServer(const std::string& directory, const char* className, const ch
         close(ready[0]);
         close(deliveries[0]);
         deliveredFd = deliveries[1];
-        LinkConfigure(directory);
+        LinkConfigure(directory.c_str(), "");
         LinkPublish(className, title);
         char byte = 'R';
         (void)write(ready[1], &byte, 1);
         close(ready[1]);
         int64_t end = NowMs() + 30000;
         while (NowMs() < end && getppid() != 1) {
-            LinkPoll();
+            LinkService();
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }
         _exit(0);
@@ -184,11 +184,11 @@ class LinkTest : public testing::Test {
         ASSERT_NE(mkdtemp(pattern), nullptr);
         directory = pattern;
         deliveredHere.clear();
-        LinkConfigure(directory);
+        LinkConfigure(directory.c_str(), "");
     }
     void TearDown() override {
         StopServer(&server);
-        LinkConfigure("");
+        LinkConfigure("", "");
         std::filesystem::remove_all(directory);
     }
     std::string directory;
@@ -197,9 +197,9 @@ class LinkTest : public testing::Test {
 
 } // namespace
 
-// The link's only way into the program: queue for the top-level window.
-void CoreInput(uint32_t message, uintptr_t wParam, intptr_t lParam) {
-    Delivered one{message, wParam, lParam};
+// The link's only way into the program: input for the top-level window.
+void CoreInput(DeviceInput input, int32_t a, int32_t b) {
+    Delivered one{input, a, b};
     if (deliveredFd >= 0) {
         (void)write(deliveredFd, &one, sizeof one);
     } else {
@@ -207,15 +207,47 @@ void CoreInput(uint32_t message, uintptr_t wParam, intptr_t lParam) {
     }
 }
 
-TEST_F(LinkTest, SecondStartFindsTheRunningCopyAndDeliversToItsQueue) {
+TEST_F(LinkTest, SecondStartFindsTheRunningCopyAndResumesIt) {
     server = StartServer(directory, CLASS_NAME, TITLE);
     EXPECT_TRUE(LinkFind(CLASS_NAME, TITLE));
-    EXPECT_TRUE(LinkPost(CLASS_NAME, TITLE, 0x400, 7, -3));
+    EXPECT_TRUE(LinkResume(CLASS_NAME, TITLE));
     std::vector<Delivered> got = Deliveries(&server, 1, 5000);
     ASSERT_EQ(got.size(), 1u);
-    EXPECT_EQ(got[0].message, 0x400u);
-    EXPECT_EQ(got[0].wParam, 7u);
-    EXPECT_EQ(got[0].lParam, -3);
+    EXPECT_EQ(got[0].input, INPUT_RESUME);
+    EXPECT_EQ(got[0].a, 0);
+    EXPECT_EQ(got[0].b, 0);
+}
+
+TEST_F(LinkTest, OnlyTheResumeReachesTheRunningCopy) {
+    server = StartServer(directory, CLASS_NAME, TITLE);
+    std::string path = OnlySocket(directory);
+    ASSERT_FALSE(path.empty());
+    struct Case {
+        const char* what;
+        uint32_t message;
+        uint64_t wParam;
+        int64_t lParam;
+    };
+    const Case cases[] = {
+        {"another message", 0x10, 0, 0},
+        {"the resume with a wParam", 0x400, 7, 0},
+        {"the resume with an lParam", 0x400, 0, -3},
+    };
+    for (const Case& c : cases) {
+        WireRecord record = ResumeRecord(CLASS_NAME, TITLE, c.message);
+        record.wParam = c.wParam;
+        record.lParam = c.lParam;
+        int fd = ConnectRaw(path);
+        ASSERT_GE(fd, 0) << c.what;
+        ASSERT_EQ(send(fd, &record, sizeof record, MSG_NOSIGNAL),
+                  static_cast<ssize_t>(sizeof record))
+            << c.what;
+        std::string answer = AnswerOf(fd);
+        close(fd);
+        ASSERT_EQ(answer.size(), 8u) << c.what;
+        EXPECT_EQ(answer[4], 0) << c.what << ": not taken";
+    }
+    EXPECT_TRUE(Deliveries(&server, 1, 200).empty());
 }
 
 TEST_F(LinkTest, OnlyTheExactClassAndTitleAreFound) {
@@ -230,8 +262,7 @@ TEST_F(LinkTest, OnlyTheExactClassAndTitleAreFound) {
     };
     for (const Case& c : cases) {
         EXPECT_FALSE(LinkFind(c.className, c.title)) << c.className << " / " << c.title;
-        EXPECT_FALSE(LinkPost(c.className, c.title, 0x400, 0, 0))
-            << c.className << " / " << c.title;
+        EXPECT_FALSE(LinkResume(c.className, c.title)) << c.className << " / " << c.title;
     }
     EXPECT_TRUE(Deliveries(&server, 1, 200).empty());
 }
@@ -243,7 +274,7 @@ TEST_F(LinkTest, NamesAreProvenInTheExchangeNotTakenFromTheSocketName) {
     // Right socket, wrong names: as if two names shared a hash.
     int fd = ConnectRaw(path);
     ASSERT_GE(fd, 0);
-    WireRecord record = PostRecord("TOVRIN", "Impostor", 0x400);
+    WireRecord record = ResumeRecord("TOVRIN", "Impostor", 0x400);
     ASSERT_EQ(send(fd, &record, sizeof record, MSG_NOSIGNAL), static_cast<ssize_t>(sizeof record));
     std::string answer = AnswerOf(fd);
     close(fd);
@@ -271,7 +302,7 @@ TEST_F(LinkTest, MalformedRecordsAreDroppedWithoutAnAnswer) {
         {"zero inside the class", [](WireRecord* r) { r->className[2] = '\0'; }},
     };
     for (const Case& c : cases) {
-        WireRecord record = PostRecord(CLASS_NAME, TITLE, 0x400);
+        WireRecord record = ResumeRecord(CLASS_NAME, TITLE, 0x400);
         c.spoil(&record);
         int fd = ConnectRaw(path);
         ASSERT_GE(fd, 0) << c.what;
@@ -283,7 +314,7 @@ TEST_F(LinkTest, MalformedRecordsAreDroppedWithoutAnAnswer) {
     }
     EXPECT_TRUE(Deliveries(&server, 1, 200).empty());
     // Still serving well-formed ones afterwards.
-    EXPECT_TRUE(LinkPost(CLASS_NAME, TITLE, 0x400, 0, 0));
+    EXPECT_TRUE(LinkResume(CLASS_NAME, TITLE));
     EXPECT_EQ(Deliveries(&server, 1, 5000).size(), 1u);
 }
 
@@ -293,7 +324,7 @@ TEST_F(LinkTest, SilentAndSlowPeersDoNotHoldUpOthers) {
     ASSERT_FALSE(path.empty());
     // Sixteen peers connect: half say nothing, half send half a record; all then keep quiet.
     std::vector<int> idle;
-    WireRecord record = PostRecord(CLASS_NAME, TITLE, 0x401);
+    WireRecord record = ResumeRecord(CLASS_NAME, TITLE, 0x400);
     for (int i = 0; i < 16; ++i) {
         int fd = ConnectRaw(path);
         ASSERT_GE(fd, 0);
@@ -304,10 +335,10 @@ TEST_F(LinkTest, SilentAndSlowPeersDoNotHoldUpOthers) {
         idle.push_back(fd);
     }
     int64_t start = NowMs();
-    EXPECT_TRUE(LinkPost(CLASS_NAME, TITLE, 0x400, 1, 2));
+    EXPECT_TRUE(LinkResume(CLASS_NAME, TITLE));
     std::vector<Delivered> got = Deliveries(&server, 1, 5000);
     ASSERT_EQ(got.size(), 1u);
-    EXPECT_EQ(got[0].message, 0x400u);
+    EXPECT_EQ(got[0].input, INPUT_RESUME);
     // The idle peers are let go after their short deadline, without an answer.
     for (int fd : idle) {
         EXPECT_EQ(AnswerOf(fd), "");
@@ -326,14 +357,14 @@ TEST_F(LinkTest, SocketLeftByACrashedCopyIsReplaced) {
     // The next start takes the name over and can be found in turn.
     server = StartServer(directory, CLASS_NAME, TITLE);
     EXPECT_TRUE(LinkFind(CLASS_NAME, TITLE));
-    EXPECT_TRUE(LinkPost(CLASS_NAME, TITLE, 0x400, 0, 0));
+    EXPECT_TRUE(LinkResume(CLASS_NAME, TITLE));
     EXPECT_EQ(Deliveries(&server, 1, 5000).size(), 1u);
 }
 
 TEST_F(LinkTest, LiveCopyIsNotReplacedAndOwnWindowIsNotAnotherCopy) {
     server = StartServer(directory, CLASS_NAME, TITLE);
     LinkPublish(CLASS_NAME, TITLE); // refused: a live copy owns the name
-    EXPECT_TRUE(LinkPost(CLASS_NAME, TITLE, 0x400, 0, 0));
+    EXPECT_TRUE(LinkResume(CLASS_NAME, TITLE));
     EXPECT_EQ(Deliveries(&server, 1, 5000).size(), 1u);
     StopServer(&server);
 
@@ -366,7 +397,7 @@ TEST_F(LinkTest, PeerOfAnotherUserIsRefused) {
         if (fd < 0) {
             _exit(2);
         }
-        WireRecord record = PostRecord(CLASS_NAME, TITLE, 0x400);
+        WireRecord record = ResumeRecord(CLASS_NAME, TITLE, 0x400);
         (void)send(fd, &record, sizeof record, MSG_NOSIGNAL);
         _exit(AnswerOf(fd).empty() ? 0 : 1);
     }
@@ -374,7 +405,7 @@ TEST_F(LinkTest, PeerOfAnotherUserIsRefused) {
     int status = -1;
     int64_t end = NowMs() + 10000;
     while (NowMs() < end && waitpid(child, &status, WNOHANG) == 0) {
-        LinkPoll();
+        LinkService();
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     if (status == -1) {
@@ -440,16 +471,23 @@ TEST(LinkDirectoryTest, OnlyAPrivateDirectoryOfThisUserIsUsed) {
         if (!c.prepare(target, runtime)) {
             continue; // cannot be set up as this user
         }
-        std::string got = LinkDefaultDirectory();
+        // Never configured: the link takes its directory from the environment when first used.
+        LinkConfigure(nullptr, nullptr);
+        LinkPublish(CLASS_NAME, TITLE);
+        bool listening = LinkWaitHandle() >= 0;
         if (c.usable) {
-            EXPECT_EQ(got, target) << c.what;
+            EXPECT_TRUE(listening) << c.what;
             struct stat info {};
             ASSERT_EQ(lstat(target.c_str(), &info), 0) << c.what;
+            EXPECT_TRUE(S_ISDIR(info.st_mode)) << c.what;
             EXPECT_EQ(info.st_mode & 0777, 0700u) << c.what;
+            EXPECT_NE(OnlySocket(target), "") << c.what << ": the socket is in the directory";
         } else {
-            EXPECT_EQ(got, "") << c.what;
+            EXPECT_FALSE(listening) << c.what;
         }
+        LinkShutdown();
     }
+    LinkConfigure("", "");
     if (saved != nullptr) {
         setenv("XDG_RUNTIME_DIR", savedValue.c_str(), 1);
     } else {

@@ -1,0 +1,27 @@
+// desktop.h: what the files of the desktop device share: the one window and how it is drawn.
+//
+// desktop_window.cpp opens the window and turns its events into input, desktop_present.cpp
+// draws frames into it, desktop_dialog.cpp shows message boxes over it, desktop_clock.cpp keeps
+// time and desktop_main.cpp holds main(). Only these files include this header.
+#pragma once
+
+#define SDL_MAIN_HANDLED
+#include <SDL.h>
+
+#include <cstdint>
+
+// The window, null until the program opens it and after main() closed it.
+extern SDL_Window* desktopWindow;
+
+// Sets up drawing into a newly made window; false, after one line on stderr, when the desktop
+// cannot draw into it.
+bool DesktopStartDrawing(SDL_Window* window);
+// Frees what drawing holds; the window itself stays.
+void DesktopStopDrawing();
+// Draws the frame (DEVICE_FRAME_BYTES) letterboxed into the window; null draws only the black.
+void DesktopDraw(const uint8_t* frame);
+// The size of the window's drawable area in pixels; false when it is not known.
+bool DesktopDrawableSize(int32_t* width, int32_t* height);
+
+// Closes the window and what drawing holds, at the end of the program.
+void DesktopCloseWindow();
