@@ -10,12 +10,6 @@ UiState uiState;
 
 namespace {
 
-// The two buttons that ask a question share their "Yes" and "No" places.
-constexpr Rect QUESTION_YES = {34, 191, 103, 215};
-constexpr Rect QUESTION_NO = {142, 191, 211, 215};
-// The X mark at the lower right of the rules and about panels.
-constexpr Rect CLOSE_MARK = {180, 220, 230, 240};
-
 struct Button {
     Rect hit; // exactly the area of the button's image
     ScreenPlace place;

@@ -14,9 +14,6 @@ GameState gameState;
 
 namespace {
 
-constexpr Rect LOST_OK = {79, 200, 146, 225};
-constexpr Rect NEW_LEVEL_OK = {83, 194, 149, 215};
-
 // Each counter presents the frame. It reads GLYPH_COUNT glyphs of a fixed size from the digit
 // strip, so a smaller strip draws no counter at all.
 void DrawCounterAt(ScreenPlace place, int32_t value) {

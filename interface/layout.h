@@ -73,6 +73,14 @@ constexpr Rect ABOUT_HIT = {5, 295, 105, 319};
 constexpr Rect MINIMIZE_HIT = {182, 295, 206, 319};
 constexpr Rect CLOSE_HIT = {211, 295, 235, 319};
 
+// The hot rectangles of the message panels at their resting place, each over the button or mark
+// drawn in the panel's picture. The two questions (exit, stop) share their "Yes" and "No".
+constexpr Rect QUESTION_YES = {34, 191, 103, 215};
+constexpr Rect QUESTION_NO = {142, 191, 211, 215};
+constexpr Rect CLOSE_MARK = {180, 220, 230, 240}; // the X of the rules and about panels
+constexpr Rect LOST_OK = {79, 200, 146, 225};
+constexpr Rect NEW_LEVEL_OK = {83, 194, 149, 215};
+
 // Bound once by ComposeScreen and kept: all plain images, so their pixels stay valid for the run.
 extern Sprite blockSprite;    // 137
 extern Sprite appearFrames;   // 168

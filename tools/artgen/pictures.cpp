@@ -18,24 +18,14 @@ namespace {
 constexpr double PI = 3.14159265358979323846;
 constexpr double KEY_THRESHOLD = 0.004; // less covered than this is transparent
 
-struct Box {
-    int left;
-    int top;
-    int right;
-    int bottom;
-};
+// The hot rectangles come from the layout, so each button is drawn where the game looks for it.
+using Box = Rect;
 
 // A screen hot rectangle as panel pixels, for a panel h rows high resting where panels rest.
 Box PanelBox(Box screen, int panelHeight) {
     int top = PANEL_BOTTOM + 1 - panelHeight;
     return {screen.left - PANEL_X, screen.top - top, screen.right - PANEL_X, screen.bottom - top};
 }
-
-constexpr Box CLOSE_MARK{180, 220, 230, 240};
-constexpr Box LOST_OK{79, 200, 146, 225};
-constexpr Box NEW_LEVEL_OK{83, 194, 149, 215};
-constexpr Box CONFIRM_YES{34, 191, 103, 215};
-constexpr Box CONFIRM_NO{142, 191, 211, 215};
 
 } // namespace
 
@@ -408,8 +398,8 @@ RgbImage DrawConfirmPanel(const ImageEntry& size, const std::string_view (&lines
     TextStyle first = Fitting({FONT_SANS_BOLD, 13}, lines[0], 206);
     DrawTextCentred(canvas, first, 115, 72, lines[0], INK);
     DrawTextCentred(canvas, {FONT_SANS_BOLD, 15}, 115, 104, lines[1], ORANGE_DARK);
-    DrawButton(canvas, PanelBox(CONFIRM_YES, size.height), YES_TEXT, {FONT_SANS_BOLD, 14}, false);
-    DrawButton(canvas, PanelBox(CONFIRM_NO, size.height), NO_TEXT, {FONT_SANS_BOLD, 14}, false);
+    DrawButton(canvas, PanelBox(QUESTION_YES, size.height), YES_TEXT, {FONT_SANS_BOLD, 14}, false);
+    DrawButton(canvas, PanelBox(QUESTION_NO, size.height), NO_TEXT, {FONT_SANS_BOLD, 14}, false);
     return ToRgb(canvas);
 }
 
