@@ -14,7 +14,6 @@
 // anything that is not a well-formed find or resume without an answer (link_record.h), and turns
 // a resume for its own names into the one input the program gets from the link.
 #include "platform/link/link.h"
-#include "platform/link/link_posix.h"
 
 #include <fcntl.h>
 #include <sys/epoll.h>
@@ -139,9 +138,10 @@ bool CheckPrivateDirectory(const std::string& path) {
     return true;
 }
 
-} // namespace
-
-std::string LinkDefaultDirectory() {
+// $XDG_RUNTIME_DIR/tovrin, or a per-user directory under /tmp, made with mode 0700 if missing;
+// its owner and mode are checked. Empty, after one line on stderr, when no safe directory can
+// be had.
+std::string DefaultDirectory() {
     std::string path;
     const char* runtime = std::getenv("XDG_RUNTIME_DIR");
     if (runtime != nullptr && runtime[0] != '\0') {
@@ -157,13 +157,11 @@ std::string LinkDefaultDirectory() {
     return CheckPrivateDirectory(path) ? path : std::string{};
 }
 
-namespace {
-
 void ConfigureFromEnvironment() {
     const char* wayland = std::getenv("WAYLAND_DISPLAY");
     const char* x = std::getenv("DISPLAY");
     const char* display = wayland != nullptr && wayland[0] != '\0' ? wayland : x;
-    std::string directory = LinkDefaultDirectory();
+    std::string directory = DefaultDirectory();
     LinkConfigure(directory.c_str(), display);
 }
 
@@ -571,7 +569,7 @@ void LinkService() {
 void LinkConfigure(const char* directory, const char* display) {
     LinkShutdown();
     LinkState& link = Link();
-    link.configured = true;
+    link.configured = directory != nullptr; // else from the environment at the first use
     link.directory = directory != nullptr ? directory : "";
     if (!link.directory.empty() && !CheckPrivateDirectory(link.directory)) {
         link.directory.clear();

@@ -26,7 +26,6 @@
 #include "platform/device.h"
 #include "platform/link/link.h"
 #include "platform/link/link_names.h"
-#include "platform/link/link_posix.h"
 #include "platform/link/link_record.h"
 
 namespace {
@@ -651,19 +650,25 @@ TEST(LinkDirectoryTest, OnlyAPrivateDirectoryOfThisUserIsUsed) {
         if (!c.prepare(target, runtime)) {
             continue; // cannot be set up as this user
         }
-        std::string got = LinkDefaultDirectory();
+        // Never configured: the link takes its directory from the environment when first used.
+        LinkConfigure(nullptr, nullptr);
+        LinkPublish(CLASS_NAME, TITLE);
+        bool listening = LinkWaitHandle() >= 0;
         if (c.usable) {
-            EXPECT_EQ(got, target) << c.what;
+            EXPECT_TRUE(listening) << c.what;
             struct stat info {};
             ASSERT_EQ(lstat(target.c_str(), &info), 0) << c.what;
+            EXPECT_TRUE(S_ISDIR(info.st_mode)) << c.what;
             EXPECT_EQ(info.st_mode & 0777, 0700u) << c.what;
+            EXPECT_NE(OnlyFile(target, ".sock"), "")
+                << c.what << ": the socket is in the directory";
         } else {
-            EXPECT_EQ(got, "") << c.what;
+            EXPECT_FALSE(listening) << c.what;
         }
         // A directory handed to the link directly is held to the same rule.
         LinkConfigure(target.c_str(), ":0");
         LinkPublish(CLASS_NAME, TITLE);
-        EXPECT_EQ(LinkWaitHandle() >= 0, c.usable) << c.what;
+        EXPECT_EQ(LinkWaitHandle() >= 0, c.usable) << c.what << ", handed to the link";
         LinkConfigure("", "");
     }
     if (saved != nullptr) {
