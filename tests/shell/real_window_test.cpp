@@ -78,6 +78,7 @@ class RealWindowTest : public ::testing::Test {
             }
         }
         XTestStop(&x);
+        XTestStop(&other);
         std::string command = "rm -rf '" + runtimeDirectory + "'";
         EXPECT_EQ(std::system(command.c_str()), 0);
     }
@@ -115,6 +116,7 @@ class RealWindowTest : public ::testing::Test {
     }
 
     XTestDisplay x;
+    XTestDisplay other; // a second display, for the tests that need one
     std::string program;
     std::string runtimeDirectory;
     std::vector<XTestChild> children;
@@ -199,7 +201,6 @@ TEST_F(RealWindowTest, AStartWhileTheFirstOpensItsWindowHandsOverToIt) {
 // Another display is another machine: a start there runs a copy of its own, even with the same
 // runtime directory, and the copy here is left alone.
 TEST_F(RealWindowTest, AStartOnAnotherDisplayRunsACopyOfItsOwn) {
-    XTestDisplay other;
     ASSERT_TRUE(XTestStart(&other, 1280, 1024)) << other.error;
     XTestChild& here = StartGame();
     uint64_t window = XTestWaitForWindow(&x, "Tovrin", WAIT_MS);
@@ -219,7 +220,6 @@ TEST_F(RealWindowTest, AStartOnAnotherDisplayRunsACopyOfItsOwn) {
     ASSERT_TRUE(XTestWaitExit(&second, WAIT_MS));
     EXPECT_TRUE(ExitedWithZero(second)) << second.exitStatus << ": " << XTestReadErrors(&second);
     EXPECT_EQ(waitpid(here.pid, nullptr, WNOHANG), 0) << "the first copy ended";
-    XTestStop(&other);
 }
 
 } // namespace
