@@ -18,10 +18,12 @@ FUZZ_SECONDS ?= 600
 TEST_FUZZ_SECONDS ?= 60
 # make soak plays this many random pen messages; make test keeps its bounded soak.
 SOAK_MESSAGES ?= 100000
+# make stress: rounds of simultaneous starts, each of four starts on one display.
+STRESS_ROUNDS ?= 1000
 
 CONFIGURE = cmake -S . -G Ninja -Wno-dev
 
-.PHONY: play test soak bench fuzz art art-sheet screenshots package build clean
+.PHONY: play test soak stress bench fuzz art art-sheet screenshots package build clean
 
 build:
 	@scripts/ensure-packages.sh $(BUILD_PACKAGES)
@@ -56,6 +58,12 @@ fuzz:
 	@CXX=clang++ CC=clang $(CONFIGURE) -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTOVRIN_FUZZ=ON >/dev/null
 	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzz_targets
 	$(FUZZ_BUILD)/fuzz/run-fuzzers.sh $(FUZZ_SECONDS)
+
+stress:
+	@scripts/ensure-packages.sh $(BUILD_PACKAGES)
+	@$(CONFIGURE) -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+	cmake --build $(BUILD) -j $(JOBS) --target start_stress start_probe
+	$(BUILD)/tests/platform/link/start_stress $(STRESS_ROUNDS)
 
 bench:
 	@scripts/ensure-packages.sh $(BENCH_PACKAGES)

@@ -1,5 +1,6 @@
 // remote_test.cpp: a second start in another process finds the running copy's window and its
 // resume request reaches that copy's queue; no other message crosses.
+#include <poll.h>
 #include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -40,7 +41,7 @@ void WaitInRealTime(void* context) {
     }
 }
 
-[[noreturn]] void RunTheRunningCopy(const std::string& directory) {
+[[noreturn]] void RunTheRunningCopy(const std::string& directory, int ready) {
     HeadlessConfig config;
     config.runtimeDirectory = directory;
     HeadlessReset(config);
@@ -54,6 +55,9 @@ void WaitInRealTime(void* context) {
                        CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr, &fixture::MODULE, nullptr);
     // Hidden, as a suspended game is.
     SetWindowPos(window, HWND_BOTTOM, 0, 0, 0, 0, SWP_HIDEWINDOW | SWP_NOSIZE);
+    char byte = 'R';
+    (void)write(ready, &byte, 1);
+    close(ready);
     auto deadline = std::chrono::steady_clock::now() + PATIENCE;
     HeadlessSetIdleHandler(WaitInRealTime, &deadline);
     Message message{};
@@ -68,21 +72,27 @@ TEST(RemoteCopy, SecondStartFindsTheHiddenRunningCopyAndPostsIntoItsQueue) {
     ASSERT_NE(mkdtemp(pattern), nullptr);
     std::string directory = pattern;
 
+    // A start that finds nothing holds the claim until its window exists, so the second start
+    // looks only once the running copy has its window, as a player's second start does.
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
     pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
-        RunTheRunningCopy(directory);
+        close(ready[0]);
+        RunTheRunningCopy(directory, ready[1]);
     }
+    close(ready[1]);
+    pollfd watch{ready[0], POLLIN, 0};
+    char byte = 0;
+    bool started = poll(&watch, 1, 10000) == 1 && read(ready[0], &byte, 1) == 1;
+    close(ready[0]);
+    EXPECT_TRUE(started) << "the running copy did not open its window";
 
     HeadlessConfig config;
     config.runtimeDirectory = directory;
     HeadlessReset(config);
-    WindowHandle found = nullptr;
-    auto deadline = std::chrono::steady_clock::now() + PATIENCE;
-    while (found == nullptr && std::chrono::steady_clock::now() < deadline) {
-        found = FindWindow("TOVRIN", "Tovrin");
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
+    WindowHandle found = FindWindow("TOVRIN", "Tovrin");
     EXPECT_NE(found, nullptr);
     if (found != nullptr) {
         EXPECT_EQ(HeadlessMainWindow(), nullptr) << "this copy made no window of its own";

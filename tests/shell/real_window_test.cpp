@@ -62,7 +62,7 @@ class RealWindowTest : public ::testing::Test {
         // The package check points this at the installed game instead of the built one.
         const char* underTest = std::getenv("TOVRIN_PROGRAM_UNDER_TEST");
         program = underTest != nullptr ? underTest : TOVRIN_PROGRAM;
-        children.reserve(8); // StartGame hands out references into it
+        children.reserve(16); // StartGame hands out references into it
         ASSERT_TRUE(XTestStart(&x, 1280, 1024)) << x.error;
         // A runtime directory of our own, so no copy of the game outside the test is found.
         char pattern[] = "/tmp/tovrin-shell-test-XXXXXX";
@@ -78,14 +78,16 @@ class RealWindowTest : public ::testing::Test {
             }
         }
         XTestStop(&x);
+        XTestStop(&other);
         std::string command = "rm -rf '" + runtimeDirectory + "'";
         EXPECT_EQ(std::system(command.c_str()), 0);
     }
 
-    XTestChild& StartGame() {
+    XTestChild& StartGame() { return StartGameOn(x); }
+    XTestChild& StartGameOn(const XTestDisplay& display) {
         // In a sanitized build the leak check is left to the headless tests: SDL unloads D-Bus at
         // its end, and what D-Bus kept cannot be told apart from a leak of ours any more.
-        children.push_back(XTestSpawn(x, {program},
+        children.push_back(XTestSpawn(display, {program},
                                       {"XDG_RUNTIME_DIR=" + runtimeDirectory,
                                        "SDL_AUDIODRIVER=dummy", "ASAN_OPTIONS=detect_leaks=0"}));
         return children.back();
@@ -114,6 +116,7 @@ class RealWindowTest : public ::testing::Test {
     }
 
     XTestDisplay x;
+    XTestDisplay other; // a second display, for the tests that need one
     std::string program;
     std::string runtimeDirectory;
     std::vector<XTestChild> children;
@@ -174,6 +177,49 @@ TEST_F(RealWindowTest, ASecondStartBringsTheFirstForwardAndEnds) {
         EXPECT_NE(XTestWaitForWindow(&x, "Tovrin", WAIT_MS), 0u);
         EXPECT_EQ(waitpid(firstPid, nullptr, WNOHANG), 0) << "the first copy ended";
     }
+}
+
+// The gap the lock closes: a start that comes while the first is still opening its window.
+TEST_F(RealWindowTest, AStartWhileTheFirstOpensItsWindowHandsOverToIt) {
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round + 1));
+        XTestChild& first = StartGame();
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        XTestChild& second = StartGame();
+        ASSERT_TRUE(XTestWaitExit(&second, WAIT_MS)) << "both copies run";
+        EXPECT_TRUE(ExitedWithZero(second))
+            << second.exitStatus << ": " << XTestReadErrors(&second);
+        uint64_t window = XTestWaitForWindow(&x, "Tovrin", WAIT_MS);
+        ASSERT_NE(window, 0u) << XTestReadErrors(&first);
+        EXPECT_EQ(waitpid(first.pid, nullptr, WNOHANG), 0) << "the first copy ended";
+        ASSERT_TRUE(XTestCloseWindow(&x, window));
+        ASSERT_TRUE(XTestWaitExit(&first, WAIT_MS));
+        EXPECT_TRUE(ExitedWithZero(first)) << first.exitStatus << ": " << XTestReadErrors(&first);
+    }
+}
+
+// Another display is another machine: a start there runs a copy of its own, even with the same
+// runtime directory, and the copy here is left alone.
+TEST_F(RealWindowTest, AStartOnAnotherDisplayRunsACopyOfItsOwn) {
+    ASSERT_TRUE(XTestStart(&other, 1280, 1024)) << other.error;
+    XTestChild& here = StartGame();
+    uint64_t window = XTestWaitForWindow(&x, "Tovrin", WAIT_MS);
+    ASSERT_NE(window, 0u) << XTestReadErrors(&here);
+    XTestChild& there = StartGameOn(other);
+    uint64_t otherWindow = XTestWaitForWindow(&other, "Tovrin", WAIT_MS);
+    EXPECT_NE(otherWindow, 0u) << there.exitStatus << ": " << XTestReadErrors(&there);
+    EXPECT_EQ(waitpid(there.pid, nullptr, WNOHANG), 0) << "the start on the other display ended";
+    EXPECT_EQ(waitpid(here.pid, nullptr, WNOHANG), 0) << "the first copy ended";
+    if (otherWindow != 0) {
+        ASSERT_TRUE(XTestCloseWindow(&other, otherWindow));
+        ASSERT_TRUE(XTestWaitExit(&there, WAIT_MS));
+        EXPECT_TRUE(ExitedWithZero(there)) << there.exitStatus << ": " << XTestReadErrors(&there);
+    }
+    // The copy here still answers a start here.
+    XTestChild& second = StartGame();
+    ASSERT_TRUE(XTestWaitExit(&second, WAIT_MS));
+    EXPECT_TRUE(ExitedWithZero(second)) << second.exitStatus << ": " << XTestReadErrors(&second);
+    EXPECT_EQ(waitpid(here.pid, nullptr, WNOHANG), 0) << "the first copy ended";
 }
 
 } // namespace

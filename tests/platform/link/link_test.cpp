@@ -1,11 +1,12 @@
-// link_test.cpp: the link between two running copies, with real processes on real sockets.
+// link_test.cpp: the link between two copies, with real processes on real sockets.
 //
-// Built on the link library alone: CoreInput is replaced here so each test sees exactly what
-// reached the running copy's queue. The running copy is a forked child that serves its socket
-// the way a device's wait does and writes every input it handed over to a pipe.
+// Built on the link alone: CoreInput is replaced here so each test sees exactly what reached
+// the running copy's queue. The running copy is a forked child that waits on the link's handle
+// the way a device does, serves it, and writes every input it queued to a pipe.
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -24,6 +25,8 @@
 
 #include "platform/device.h"
 #include "platform/link/link.h"
+#include "platform/link/link_names.h"
+#include "platform/link/link_record.h"
 
 namespace {
 
@@ -42,32 +45,44 @@ int64_t NowMs() {
         .count();
 }
 
-// The records as they travel, written out here so the test can also send wrong ones.
-struct WireRecord {
-    char magic[4];
-    uint32_t version;
-    uint32_t request;
-    uint32_t message;
-    uint64_t wParam;
-    int64_t lParam;
-    uint32_t classLength;
-    uint32_t titleLength;
-    char className[256];
-    char title[256];
-};
+constexpr const char* CLASS_NAME = "TOVRIN";
+constexpr const char* TITLE = "Tovrin";
+constexpr const char* DISPLAY = ":3";
 
-WireRecord ResumeRecord(const char* className, const char* title, uint32_t message) {
-    WireRecord record;
+std::vector<uint8_t> Record(LinkRequest request, const char* className, const char* title,
+                            const char* displayKey) {
+    std::vector<uint8_t> bytes(LINK_RECORD_BYTES);
+    EXPECT_TRUE(MakeLinkRecord(request, className, title, displayKey, bytes.data()));
+    return bytes;
+}
+
+// The post an earlier build of the link accepted: any message with any parameters.
+std::vector<uint8_t> EarlierPost(uint32_t message, uint64_t wParam, int64_t lParam) {
+    struct {
+        char magic[4];
+        uint32_t version;
+        uint32_t request;
+        uint32_t message;
+        uint64_t wParam;
+        int64_t lParam;
+        uint32_t classLength;
+        uint32_t titleLength;
+        char className[256];
+        char title[256];
+    } record;
     std::memset(&record, 0, sizeof record);
     std::memcpy(record.magic, "TVLK", 4);
     record.version = 1;
     record.request = 2;
     record.message = message;
-    record.classLength = static_cast<uint32_t>(std::strlen(className));
-    record.titleLength = static_cast<uint32_t>(std::strlen(title));
-    std::memcpy(record.className, className, record.classLength);
-    std::memcpy(record.title, title, record.titleLength);
-    return record;
+    record.wParam = wParam;
+    record.lParam = lParam;
+    record.classLength = 6;
+    record.titleLength = 6;
+    std::memcpy(record.className, CLASS_NAME, 6);
+    std::memcpy(record.title, TITLE, 6);
+    const auto* bytes = reinterpret_cast<const uint8_t*>(&record);
+    return std::vector<uint8_t>(bytes, bytes + sizeof record);
 }
 
 // A running copy in a child process.
@@ -76,10 +91,7 @@ struct Server {
     int deliveries = -1; // read end
 };
 
-constexpr const char* CLASS_NAME = "TOVRIN";
-constexpr const char* TITLE = "Tovrin";
-
-Server StartServer(const std::string& directory, const char* className, const char* title) {
+Server StartServer(const std::string& directory, const char* display) {
     int ready[2];
     int deliveries[2];
     if (pipe(ready) != 0 || pipe(deliveries) != 0) {
@@ -90,15 +102,16 @@ Server StartServer(const std::string& directory, const char* className, const ch
         close(ready[0]);
         close(deliveries[0]);
         deliveredFd = deliveries[1];
-        LinkConfigure(directory.c_str(), "");
-        LinkPublish(className, title);
-        char byte = 'R';
+        LinkConfigure(directory.c_str(), display);
+        LinkPublish(CLASS_NAME, TITLE);
+        char byte = LinkWaitHandle() >= 0 ? 'R' : 'F';
         (void)write(ready[1], &byte, 1);
         close(ready[1]);
-        int64_t end = NowMs() + 30000;
+        int64_t end = NowMs() + 60000;
         while (NowMs() < end && getppid() != 1) {
+            pollfd watch{LinkWaitHandle(), POLLIN, 0};
+            poll(&watch, 1, 100);
             LinkService();
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }
         _exit(0);
     }
@@ -106,8 +119,8 @@ Server StartServer(const std::string& directory, const char* className, const ch
     close(deliveries[1]);
     char byte = 0;
     pollfd watch{ready[0], POLLIN, 0};
-    if (poll(&watch, 1, 10000) != 1 || read(ready[0], &byte, 1) != 1) {
-        ADD_FAILURE() << "the serving child did not start";
+    if (poll(&watch, 1, 10000) != 1 || read(ready[0], &byte, 1) != 1 || byte != 'R') {
+        ADD_FAILURE() << "the serving child did not start listening";
     }
     close(ready[0]);
     fcntl(deliveries[0], F_SETFL, O_NONBLOCK);
@@ -126,7 +139,7 @@ void StopServer(Server* server) {
     }
 }
 
-// What the child queued, waiting up to waitMs for at least `expected` messages.
+// What the child queued, waiting up to waitMs for at least `expected` inputs.
 std::vector<Delivered> Deliveries(Server* server, size_t expected, int32_t waitMs) {
     std::vector<Delivered> found;
     int64_t end = NowMs() + waitMs;
@@ -142,14 +155,34 @@ std::vector<Delivered> Deliveries(Server* server, size_t expected, int32_t waitM
     }
 }
 
-std::string OnlySocket(const std::string& directory) {
+bool IsResume(const Delivered& one) {
+    return one.input == INPUT_RESUME && one.a == 0 && one.b == 0;
+}
+
+std::string OnlyFile(const std::string& directory, const char* suffix) {
     std::string found;
     for (const auto& entry : std::filesystem::directory_iterator(directory)) {
-        if (entry.is_socket()) {
+        if (entry.path().extension() == suffix) {
             found = entry.path().string();
         }
     }
     return found;
+}
+
+ino_t InodeOf(const std::string& path) {
+    struct stat info {};
+    return lstat(path.c_str(), &info) == 0 ? info.st_ino : 0;
+}
+
+// True when nobody holds the lock: it can be taken (and is let go again at once).
+bool LockIsFree(const std::string& path) {
+    int fd = open(path.c_str(), O_RDWR | O_CLOEXEC);
+    if (fd < 0) {
+        return true;
+    }
+    bool free = flock(fd, LOCK_EX | LOCK_NB) == 0;
+    close(fd);
+    return free;
 }
 
 int ConnectRaw(const std::string& path) {
@@ -177,6 +210,68 @@ std::string AnswerOf(int fd) {
     return answer;
 }
 
+// Sends the bytes on a connection of their own and returns the answer.
+std::string Exchange(const std::string& path, const std::vector<uint8_t>& bytes) {
+    int fd = ConnectRaw(path);
+    if (fd < 0) {
+        ADD_FAILURE() << "cannot connect to " << path;
+        return {};
+    }
+    EXPECT_EQ(send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL),
+              static_cast<ssize_t>(bytes.size()));
+    shutdown(fd, SHUT_WR);
+    std::string answer = AnswerOf(fd);
+    close(fd);
+    return answer;
+}
+
+// A child that runs `body` and reports one byte through a pipe; the parent reads it later.
+struct Child {
+    pid_t pid = -1;
+    int report = -1;
+};
+
+template <typename Body> Child StartChild(Body body) {
+    int report[2];
+    if (pipe(report) != 0) {
+        return {};
+    }
+    pid_t pid = fork();
+    if (pid == 0) {
+        close(report[0]);
+        char byte = body();
+        (void)write(report[1], &byte, 1);
+        for (int i = 0; i < 600 && getppid() != 1; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        _exit(0);
+    }
+    close(report[1]);
+    return Child{pid, report[0]};
+}
+
+// The child's byte, or 0 when none came within waitMs.
+char ReportOf(const Child& child, int32_t waitMs) {
+    pollfd watch{child.report, POLLIN, 0};
+    char byte = 0;
+    if (poll(&watch, 1, waitMs) != 1 || read(child.report, &byte, 1) != 1) {
+        return 0;
+    }
+    return byte;
+}
+
+void StopChild(Child* child) {
+    if (child->pid > 0) {
+        kill(child->pid, SIGKILL);
+        waitpid(child->pid, nullptr, 0);
+        child->pid = -1;
+    }
+    if (child->report >= 0) {
+        close(child->report);
+        child->report = -1;
+    }
+}
+
 class LinkTest : public testing::Test {
   protected:
     void SetUp() override {
@@ -184,20 +279,22 @@ class LinkTest : public testing::Test {
         ASSERT_NE(mkdtemp(pattern), nullptr);
         directory = pattern;
         deliveredHere.clear();
-        LinkConfigure(directory.c_str(), "");
+        LinkConfigure(directory.c_str(), DISPLAY);
     }
     void TearDown() override {
         StopServer(&server);
+        StopChild(&child);
         LinkConfigure("", "");
         std::filesystem::remove_all(directory);
     }
     std::string directory;
     Server server;
+    Child child;
 };
 
 } // namespace
 
-// The link's only way into the program: input for the top-level window.
+// The link's only way into the program.
 void CoreInput(DeviceInput input, int32_t a, int32_t b) {
     Delivered one{input, a, b};
     if (deliveredFd >= 0) {
@@ -208,50 +305,17 @@ void CoreInput(DeviceInput input, int32_t a, int32_t b) {
 }
 
 TEST_F(LinkTest, SecondStartFindsTheRunningCopyAndResumesIt) {
-    server = StartServer(directory, CLASS_NAME, TITLE);
+    server = StartServer(directory, DISPLAY);
     EXPECT_TRUE(LinkFind(CLASS_NAME, TITLE));
+    EXPECT_TRUE(LockIsFree(OnlyFile(directory, ".lock"))) << "a start that found a copy holds on";
     EXPECT_TRUE(LinkResume(CLASS_NAME, TITLE));
-    std::vector<Delivered> got = Deliveries(&server, 1, 5000);
+    std::vector<Delivered> got = Deliveries(&server, 2, 1000);
     ASSERT_EQ(got.size(), 1u);
-    EXPECT_EQ(got[0].input, INPUT_RESUME);
-    EXPECT_EQ(got[0].a, 0);
-    EXPECT_EQ(got[0].b, 0);
-}
-
-TEST_F(LinkTest, OnlyTheResumeReachesTheRunningCopy) {
-    server = StartServer(directory, CLASS_NAME, TITLE);
-    std::string path = OnlySocket(directory);
-    ASSERT_FALSE(path.empty());
-    struct Case {
-        const char* what;
-        uint32_t message;
-        uint64_t wParam;
-        int64_t lParam;
-    };
-    const Case cases[] = {
-        {"another message", 0x10, 0, 0},
-        {"the resume with a wParam", 0x400, 7, 0},
-        {"the resume with an lParam", 0x400, 0, -3},
-    };
-    for (const Case& c : cases) {
-        WireRecord record = ResumeRecord(CLASS_NAME, TITLE, c.message);
-        record.wParam = c.wParam;
-        record.lParam = c.lParam;
-        int fd = ConnectRaw(path);
-        ASSERT_GE(fd, 0) << c.what;
-        ASSERT_EQ(send(fd, &record, sizeof record, MSG_NOSIGNAL),
-                  static_cast<ssize_t>(sizeof record))
-            << c.what;
-        std::string answer = AnswerOf(fd);
-        close(fd);
-        ASSERT_EQ(answer.size(), 8u) << c.what;
-        EXPECT_EQ(answer[4], 0) << c.what << ": not taken";
-    }
-    EXPECT_TRUE(Deliveries(&server, 1, 200).empty());
+    EXPECT_TRUE(IsResume(got[0]));
 }
 
 TEST_F(LinkTest, OnlyTheExactClassAndTitleAreFound) {
-    server = StartServer(directory, CLASS_NAME, TITLE);
+    server = StartServer(directory, DISPLAY);
     struct Case {
         const char* className;
         const char* title;
@@ -267,70 +331,109 @@ TEST_F(LinkTest, OnlyTheExactClassAndTitleAreFound) {
     EXPECT_TRUE(Deliveries(&server, 1, 200).empty());
 }
 
-TEST_F(LinkTest, NamesAreProvenInTheExchangeNotTakenFromTheSocketName) {
-    server = StartServer(directory, CLASS_NAME, TITLE);
-    std::string path = OnlySocket(directory);
+TEST_F(LinkTest, OnlyACopyOnTheSameDisplayIsFound) {
+    server = StartServer(directory, DISPLAY);
+    struct Case {
+        const char* display;
+        bool found;
+    };
+    const Case cases[] = {
+        {":3", true},   {":3.0", true},    {"unix:3", true},     {"unix:3.1", true}, {":4", false},
+        {":30", false}, {"host:3", false}, {"wayland-3", false}, {"", false},
+    };
+    size_t resumes = 0;
+    for (const Case& c : cases) {
+        LinkConfigure(directory.c_str(), c.display);
+        EXPECT_EQ(LinkFind(CLASS_NAME, TITLE), c.found) << c.display;
+        EXPECT_EQ(LinkResume(CLASS_NAME, TITLE), c.found) << c.display;
+        resumes += c.found ? 1 : 0;
+    }
+    std::vector<Delivered> got = Deliveries(&server, resumes + 1, 500);
+    EXPECT_EQ(got.size(), resumes);
+}
+
+TEST_F(LinkTest, NamesAndDisplayAreProvenInTheExchangeNotTakenFromTheSocketName) {
+    server = StartServer(directory, DISPLAY);
+    std::string path = OnlyFile(directory, ".sock");
     ASSERT_FALSE(path.empty());
     // Right socket, wrong names: as if two names shared a hash.
-    int fd = ConnectRaw(path);
-    ASSERT_GE(fd, 0);
-    WireRecord record = ResumeRecord("TOVRIN", "Impostor", 0x400);
-    ASSERT_EQ(send(fd, &record, sizeof record, MSG_NOSIGNAL), static_cast<ssize_t>(sizeof record));
-    std::string answer = AnswerOf(fd);
-    close(fd);
-    ASSERT_EQ(answer.size(), 8u);
-    EXPECT_EQ(answer.substr(0, 4), "TVLK");
-    EXPECT_EQ(answer[4], 0); // not accepted
+    struct Case {
+        const char* className;
+        const char* title;
+        const char* displayKey;
+    };
+    const Case cases[] = {
+        {CLASS_NAME, "Impostor", "x11:3"},
+        {"IMPOSTOR", TITLE, "x11:3"},
+        {CLASS_NAME, TITLE, "x11:4"},
+        {CLASS_NAME, TITLE, ":3"},
+    };
+    std::string no(8, '\0');
+    std::memcpy(no.data(), "TVLK", 4);
+    for (const Case& c : cases) {
+        for (LinkRequest request : {LINK_REQUEST_FIND, LINK_REQUEST_RESUME}) {
+            EXPECT_EQ(Exchange(path, Record(request, c.className, c.title, c.displayKey)), no)
+                << c.className << " / " << c.title << " / " << c.displayKey;
+        }
+    }
     EXPECT_TRUE(Deliveries(&server, 1, 200).empty());
 }
 
-TEST_F(LinkTest, MalformedRecordsAreDroppedWithoutAnAnswer) {
-    server = StartServer(directory, CLASS_NAME, TITLE);
-    std::string path = OnlySocket(directory);
+TEST_F(LinkTest, AnythingButAFindOrAResumeIsDroppedWithoutAnAnswer) {
+    server = StartServer(directory, DISPLAY);
+    std::string path = OnlyFile(directory, ".sock");
     ASSERT_FALSE(path.empty());
+    auto spoiled = [](size_t at, uint8_t value) {
+        std::vector<uint8_t> bytes = Record(LINK_REQUEST_RESUME, CLASS_NAME, TITLE, "x11:3");
+        bytes[at] = value;
+        return bytes;
+    };
+    std::vector<uint8_t> cut = Record(LINK_REQUEST_RESUME, CLASS_NAME, TITLE, "x11:3");
+    cut.pop_back();
     struct Case {
         const char* what;
-        void (*spoil)(WireRecord* record);
+        std::vector<uint8_t> bytes;
     };
     const Case cases[] = {
-        {"wrong magic", [](WireRecord* r) { r->magic[0] = 'X'; }},
-        {"unknown version", [](WireRecord* r) { r->version = 2; }},
-        {"unknown request", [](WireRecord* r) { r->request = 9; }},
-        {"class length past the field", [](WireRecord* r) { r->classLength = 300; }},
-        {"class length short of the name", [](WireRecord* r) { r->classLength = 3; }},
-        {"title not padded with zeros", [](WireRecord* r) { r->title[200] = 'x'; }},
-        {"zero inside the class", [](WireRecord* r) { r->className[2] = '\0'; }},
+        {"an earlier build's quit with 7", EarlierPost(0x12, 7, 0)},
+        {"an earlier build's close", EarlierPost(0x10, 0, 0)},
+        {"an earlier build's focus loss", EarlierPost(0x8, 0, 0)},
+        {"an earlier build's pen-down", EarlierPost(0x201, 1, 0x00F00078)},
+        {"an earlier build's resume", EarlierPost(0x400, 0, 0)},
+        {"wrong magic", spoiled(0, 'X')},
+        {"unknown version", spoiled(4, 3)},
+        {"unknown request", spoiled(8, 3)},
+        {"the message number as the request", spoiled(9, 4)},
+        {"class length short of the name", spoiled(12, 3)},
+        {"title not padded with zeros", spoiled(24 + 256 + 200, 'x')},
+        {"zero inside the class", spoiled(26, 0)},
+        {"one byte short", cut},
+        {"nothing", {}},
     };
     for (const Case& c : cases) {
-        WireRecord record = ResumeRecord(CLASS_NAME, TITLE, 0x400);
-        c.spoil(&record);
-        int fd = ConnectRaw(path);
-        ASSERT_GE(fd, 0) << c.what;
-        ASSERT_EQ(send(fd, &record, sizeof record, MSG_NOSIGNAL),
-                  static_cast<ssize_t>(sizeof record))
-            << c.what;
-        EXPECT_EQ(AnswerOf(fd), "") << c.what;
-        close(fd);
+        EXPECT_EQ(Exchange(path, c.bytes), "") << c.what;
     }
     EXPECT_TRUE(Deliveries(&server, 1, 200).empty());
     // Still serving well-formed ones afterwards.
     EXPECT_TRUE(LinkResume(CLASS_NAME, TITLE));
-    EXPECT_EQ(Deliveries(&server, 1, 5000).size(), 1u);
+    std::vector<Delivered> got = Deliveries(&server, 2, 1000);
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_TRUE(IsResume(got[0]));
 }
 
 TEST_F(LinkTest, SilentAndSlowPeersDoNotHoldUpOthers) {
-    server = StartServer(directory, CLASS_NAME, TITLE);
-    std::string path = OnlySocket(directory);
+    server = StartServer(directory, DISPLAY);
+    std::string path = OnlyFile(directory, ".sock");
     ASSERT_FALSE(path.empty());
     // Sixteen peers connect: half say nothing, half send half a record; all then keep quiet.
     std::vector<int> idle;
-    WireRecord record = ResumeRecord(CLASS_NAME, TITLE, 0x400);
+    std::vector<uint8_t> record = Record(LINK_REQUEST_RESUME, CLASS_NAME, TITLE, "x11:3");
     for (int i = 0; i < 16; ++i) {
         int fd = ConnectRaw(path);
         ASSERT_GE(fd, 0);
         if (i % 2 == 1) {
-            ASSERT_EQ(send(fd, &record, sizeof record / 2, MSG_NOSIGNAL),
-                      static_cast<ssize_t>(sizeof record / 2));
+            ASSERT_EQ(send(fd, record.data(), record.size() / 2, MSG_NOSIGNAL),
+                      static_cast<ssize_t>(record.size() / 2));
         }
         idle.push_back(fd);
     }
@@ -338,7 +441,7 @@ TEST_F(LinkTest, SilentAndSlowPeersDoNotHoldUpOthers) {
     EXPECT_TRUE(LinkResume(CLASS_NAME, TITLE));
     std::vector<Delivered> got = Deliveries(&server, 1, 5000);
     ASSERT_EQ(got.size(), 1u);
-    EXPECT_EQ(got[0].input, INPUT_RESUME);
+    EXPECT_TRUE(IsResume(got[0]));
     // The idle peers are let go after their short deadline, without an answer.
     for (int fd : idle) {
         EXPECT_EQ(AnswerOf(fd), "");
@@ -348,34 +451,110 @@ TEST_F(LinkTest, SilentAndSlowPeersDoNotHoldUpOthers) {
 }
 
 TEST_F(LinkTest, SocketLeftByACrashedCopyIsReplaced) {
-    server = StartServer(directory, CLASS_NAME, TITLE);
+    server = StartServer(directory, DISPLAY);
     StopServer(&server); // killed: its socket file stays behind
-    std::string stale = OnlySocket(directory);
-    ASSERT_FALSE(stale.empty());
+    ASSERT_FALSE(OnlyFile(directory, ".sock").empty());
     EXPECT_FALSE(LinkFind(CLASS_NAME, TITLE));
+    LinkShutdown();
 
     // The next start takes the name over and can be found in turn.
-    server = StartServer(directory, CLASS_NAME, TITLE);
+    server = StartServer(directory, DISPLAY);
     EXPECT_TRUE(LinkFind(CLASS_NAME, TITLE));
     EXPECT_TRUE(LinkResume(CLASS_NAME, TITLE));
     EXPECT_EQ(Deliveries(&server, 1, 5000).size(), 1u);
 }
 
 TEST_F(LinkTest, LiveCopyIsNotReplacedAndOwnWindowIsNotAnotherCopy) {
-    server = StartServer(directory, CLASS_NAME, TITLE);
+    server = StartServer(directory, DISPLAY);
+    std::string path = OnlyFile(directory, ".sock");
+    ino_t live = InodeOf(path);
     LinkPublish(CLASS_NAME, TITLE); // refused: a live copy owns the name
+    EXPECT_EQ(LinkWaitHandle(), -1);
+    EXPECT_EQ(InodeOf(path), live);
     EXPECT_TRUE(LinkResume(CLASS_NAME, TITLE));
     EXPECT_EQ(Deliveries(&server, 1, 5000).size(), 1u);
     StopServer(&server);
 
     LinkPublish(CLASS_NAME, TITLE);
+    EXPECT_GE(LinkWaitHandle(), 0);
     // This copy's own window is not another copy, and asking must not wait for an answer that
     // only this very loop could give.
     int64_t start = NowMs();
     EXPECT_FALSE(LinkFind(CLASS_NAME, TITLE));
+    EXPECT_FALSE(LinkResume(CLASS_NAME, TITLE));
     EXPECT_LT(NowMs() - start, 2000) << "waited for itself";
     LinkShutdown();
-    EXPECT_EQ(OnlySocket(directory), "") << "the socket is removed at shutdown";
+    EXPECT_EQ(OnlyFile(directory, ".sock"), "") << "the socket is removed at shutdown";
+    EXPECT_EQ(LinkWaitHandle(), -1);
+}
+
+TEST_F(LinkTest, AStartThatFindsNothingHoldsTheClaimUntilItsSocketListens) {
+    EXPECT_FALSE(LinkFind(CLASS_NAME, TITLE));
+    std::string lock = OnlyFile(directory, ".lock");
+    ASSERT_FALSE(lock.empty());
+    EXPECT_FALSE(LockIsFree(lock));
+    // A second start meanwhile waits instead of finding nothing.
+    std::string where = directory;
+    child = StartChild([where] {
+        LinkConfigure(where.c_str(), "unix:3.0");
+        return LinkFind(CLASS_NAME, TITLE) ? 'T' : 'F';
+    });
+    EXPECT_EQ(ReportOf(child, 500), 0) << "the second start did not wait";
+    LinkPublish(CLASS_NAME, TITLE);
+    EXPECT_TRUE(LockIsFree(lock)) << "the claim outlived the publishing";
+    // Serve the waiting start until it has its answer.
+    char report = 0;
+    int64_t end = NowMs() + 10000;
+    while (report == 0 && NowMs() < end) {
+        pollfd watch{LinkWaitHandle(), POLLIN, 0};
+        poll(&watch, 1, 10);
+        LinkService();
+        report = ReportOf(child, 0);
+    }
+    EXPECT_EQ(report, 'T');
+}
+
+TEST_F(LinkTest, AStuckClaimIsWaitedForBoundedlyAndItsHalfMadeSocketIsNotTaken) {
+    // Another start holds the claim and has bound its socket but not yet listened on it: to a
+    // connect it looks exactly like a socket left by a crash.
+    std::string where = directory;
+    child = StartChild([where] {
+        LinkConfigure(where.c_str(), DISPLAY);
+        if (LinkFind(CLASS_NAME, TITLE)) {
+            return 'T';
+        }
+        std::string path = where + "/" + LinkFileStem(CLASS_NAME, TITLE, "x11:3") + ".sock";
+        int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
+        return bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0 ? 'B'
+                                                                                          : 'E';
+    });
+    ASSERT_EQ(ReportOf(child, 5000), 'B');
+    std::string path = OnlyFile(directory, ".sock");
+    ino_t halfMade = InodeOf(path);
+    ASSERT_NE(halfMade, 0u);
+
+    int64_t start = NowMs();
+    EXPECT_FALSE(LinkFind(CLASS_NAME, TITLE));
+    int64_t waited = NowMs() - start;
+    EXPECT_GE(waited, 9000) << "gave up on the other start too soon";
+    EXPECT_LT(waited, 20000) << "waited without bound";
+    LinkPublish(CLASS_NAME, TITLE);
+    EXPECT_EQ(LinkWaitHandle(), -1) << "published without the claim";
+    EXPECT_EQ(InodeOf(path), halfMade) << "took the socket of the start holding the claim";
+
+    // Once that start is gone, its leftover socket is replaced as any crashed copy's is.
+    StopChild(&child);
+    EXPECT_FALSE(LinkFind(CLASS_NAME, TITLE));
+    LinkPublish(CLASS_NAME, TITLE);
+    EXPECT_GE(LinkWaitHandle(), 0);
+    int fd = ConnectRaw(path);
+    EXPECT_GE(fd, 0) << "the leftover socket was not replaced by a listening one";
+    if (fd >= 0) {
+        close(fd);
+    }
 }
 
 TEST_F(LinkTest, PeerOfAnotherUserIsRefused) {
@@ -383,13 +562,13 @@ TEST_F(LinkTest, PeerOfAnotherUserIsRefused) {
         GTEST_SKIP() << "needs root to run a peer as another user";
     }
     LinkPublish(CLASS_NAME, TITLE); // this process is the running copy
-    std::string path = OnlySocket(directory);
+    std::string path = OnlyFile(directory, ".sock");
     ASSERT_FALSE(path.empty());
     // Open the way through the file system, so only the credential check stands between.
     ASSERT_EQ(chmod(directory.c_str(), 0711), 0);
     ASSERT_EQ(chmod(path.c_str(), 0666), 0);
-    pid_t child = fork();
-    if (child == 0) {
+    pid_t peer = fork();
+    if (peer == 0) {
         if (setgid(65534) != 0 || setuid(65534) != 0) {
             _exit(3);
         }
@@ -397,20 +576,20 @@ TEST_F(LinkTest, PeerOfAnotherUserIsRefused) {
         if (fd < 0) {
             _exit(2);
         }
-        WireRecord record = ResumeRecord(CLASS_NAME, TITLE, 0x400);
-        (void)send(fd, &record, sizeof record, MSG_NOSIGNAL);
+        std::vector<uint8_t> record = Record(LINK_REQUEST_RESUME, CLASS_NAME, TITLE, "x11:3");
+        (void)send(fd, record.data(), record.size(), MSG_NOSIGNAL);
         _exit(AnswerOf(fd).empty() ? 0 : 1);
     }
-    ASSERT_GT(child, 0);
+    ASSERT_GT(peer, 0);
     int status = -1;
     int64_t end = NowMs() + 10000;
-    while (NowMs() < end && waitpid(child, &status, WNOHANG) == 0) {
+    while (NowMs() < end && waitpid(peer, &status, WNOHANG) == 0) {
         LinkService();
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     if (status == -1) {
-        kill(child, SIGKILL);
-        waitpid(child, &status, 0);
+        kill(peer, SIGKILL);
+        waitpid(peer, &status, 0);
     }
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0) << "1: answered, 2: could not connect, 3: no setuid";
@@ -481,13 +660,17 @@ TEST(LinkDirectoryTest, OnlyAPrivateDirectoryOfThisUserIsUsed) {
             ASSERT_EQ(lstat(target.c_str(), &info), 0) << c.what;
             EXPECT_TRUE(S_ISDIR(info.st_mode)) << c.what;
             EXPECT_EQ(info.st_mode & 0777, 0700u) << c.what;
-            EXPECT_NE(OnlySocket(target), "") << c.what << ": the socket is in the directory";
+            EXPECT_NE(OnlyFile(target, ".sock"), "")
+                << c.what << ": the socket is in the directory";
         } else {
             EXPECT_FALSE(listening) << c.what;
         }
-        LinkShutdown();
+        // A directory handed to the link directly is held to the same rule.
+        LinkConfigure(target.c_str(), ":0");
+        LinkPublish(CLASS_NAME, TITLE);
+        EXPECT_EQ(LinkWaitHandle() >= 0, c.usable) << c.what << ", handed to the link";
+        LinkConfigure("", "");
     }
-    LinkConfigure("", "");
     if (saved != nullptr) {
         setenv("XDG_RUNTIME_DIR", savedValue.c_str(), 1);
     } else {
