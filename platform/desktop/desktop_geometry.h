@@ -40,15 +40,19 @@ constexpr PictureRect LetterboxRect(int32_t outputWidth, int32_t outputHeight) {
         int32_t scale = FitScale(outputWidth, outputHeight);
         width = DEVICE_WIDTH * scale;
         height = DEVICE_HEIGHT * scale;
-    } else if (static_cast<int64_t>(outputWidth) * DEVICE_HEIGHT <
-               static_cast<int64_t>(outputHeight) * DEVICE_WIDTH) {
-        width = outputWidth;
-        height =
-            static_cast<int32_t>(static_cast<int64_t>(outputWidth) * DEVICE_HEIGHT / DEVICE_WIDTH);
     } else {
-        height = outputHeight;
-        width =
+        // The whole height when the width it needs fits, else the whole width: a window made to
+        // the device's shape is filled, whichever way its sides were rounded.
+        int32_t widthForHeight =
             static_cast<int32_t>(static_cast<int64_t>(outputHeight) * DEVICE_WIDTH / DEVICE_HEIGHT);
+        if (widthForHeight <= outputWidth) {
+            width = widthForHeight;
+            height = outputHeight;
+        } else {
+            width = outputWidth;
+            height = static_cast<int32_t>(static_cast<int64_t>(outputWidth) * DEVICE_HEIGHT /
+                                          DEVICE_WIDTH);
+        }
     }
     return PictureRect{(outputWidth - width) / 2, (outputHeight - height) / 2, width, height};
 }

@@ -34,6 +34,8 @@ TEST(DesktopGeometryTest, PictureIsCentredWithBarsAndKeepsItsAspect) {
         {241, 1000, {0, 340, 240, 320}},
         {120, 320, {0, 80, 120, 160}}, // too narrow: shrunk to half
         {240, 160, {60, 0, 120, 160}}, // too low: shrunk to half
+        {131, 175, {0, 0, 131, 175}},  // the device's shape, rounded down: filled, no bar
+        {133, 175, {1, 0, 131, 175}},
         {0, 320, {0, 0, 0, 0}},
     };
     for (const Case& c : cases) {
