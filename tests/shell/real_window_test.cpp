@@ -263,8 +263,9 @@ TEST(CommandLineTest, HelpAndVersionPrintAndEndWithoutAWindow) {
         std::string line;
         EXPECT_TRUE(XTestReadLine(&child, WAIT_MS, &line)) << c.argument;
         EXPECT_EQ(line, c.firstLine);
-        ASSERT_TRUE(XTestWaitExit(&child, WAIT_MS)) << c.argument;
-        EXPECT_TRUE(WIFEXITED(child.exitStatus) && WEXITSTATUS(child.exitStatus) == 0)
+        bool ended = XTestWaitExit(&child, WAIT_MS);
+        EXPECT_TRUE(ended) << c.argument;
+        EXPECT_TRUE(ended && WIFEXITED(child.exitStatus) && WEXITSTATUS(child.exitStatus) == 0)
             << c.argument;
         EXPECT_EQ(XTestReadErrors(&child), "") << c.argument;
         XTestKill(&child);

@@ -379,14 +379,28 @@ TEST_F(RealWindowTest, MessageBoxIsARealDialogWithCaptionAndText) {
 
 // A screen smaller than the device: the window is shrunk to fit with its frame, buttons and
 // all, and the window manager lets it stay that small.
-TEST(SmallScreenTest, TheFirstWindowFitsTheUsableScreenBelowScaleOne) {
+class SmallScreenTest : public testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_TRUE(XTestStart(&x, 200, 200)) << x.error;
+        ASSERT_TRUE(XTestStartWindowManager(&x)) << x.error;
+        char pattern[] = "/tmp/tovrin-small-screen-test-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        runtime = pattern;
+    }
+    void TearDown() override {
+        XTestKill(&probe);
+        XTestStop(&x);
+        std::filesystem::remove_all(runtime);
+    }
+
     XTestDisplay x;
-    ASSERT_TRUE(XTestStart(&x, 200, 200)) << x.error;
-    ASSERT_TRUE(XTestStartWindowManager(&x)) << x.error;
-    char pattern[] = "/tmp/tovrin-small-screen-test-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    XTestChild probe = XTestSpawn(x, {WINDOW_PROBE},
-                                  {std::string("XDG_RUNTIME_DIR=") + pattern, "SDL_VIDEODRIVER"});
+    std::string runtime;
+    XTestChild probe;
+};
+
+TEST_F(SmallScreenTest, TheFirstWindowFitsTheUsableScreenBelowScaleOne) {
+    probe = XTestSpawn(x, {WINDOW_PROBE}, {"XDG_RUNTIME_DIR=" + runtime, "SDL_VIDEODRIVER"});
     std::string line;
     EXPECT_TRUE(XTestReadLine(&probe, WAIT_MS, &line)) << XTestReadErrors(&probe);
     uint64_t window = XTestWaitForWindow(&x, TITLE, WAIT_MS);
@@ -425,9 +439,6 @@ TEST(SmallScreenTest, TheFirstWindowFitsTheUsableScreenBelowScaleOne) {
     uint16_t last = ProbePixel(PROBE_WIDTH - 1, PROBE_HEIGHT - 1);
     EXPECT_NEAR(corner[0], Expand(last >> 11, 5), 8);
     EXPECT_NEAR(corner[1], Expand(last >> 5 & 63, 6), 8);
-    XTestKill(&probe);
-    XTestStop(&x);
-    std::filesystem::remove_all(pattern);
 }
 
 TEST(HostFailureTest, NoDisplayGivesOneLineAndExitCodeZero) {
