@@ -1,9 +1,16 @@
 // desktop_window.cpp: the desktop's SDL2 window: opening and showing it, and its events as the
 // handheld's input.
 //
-// The left button is the pen, keys are virtual keys, a minimised window is a focus loss, the
-// title bar's close is the close. The loop waits for events in bounded slices so that the
-// single-copy link is served between them.
+// The left button is the pen, keys are virtual keys, the title bar's close is the close. The
+// loop waits for events in bounded slices so that the single-copy link is served between them.
+//
+// On the handheld another program that took the focus took the whole screen, and the hidden
+// game stayed reachable through the list of running programs. On a desktop the same two facts
+// are a minimised window and its taskbar entry: the game hears of a focus loss when its window
+// is minimised (by the user, the window manager or another program), not when the keyboard
+// focus merely moves; the game's own hiding minimises the window; and restoring it from the
+// taskbar, alt-tab or the window manager is the resume a second start asks for. F11 and
+// Alt+Enter switch full screen, the desktop's business that the game never sees.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -35,9 +42,13 @@ constexpr uint32_t VK_SPACE = 0x20;
 constexpr uint32_t LINK_SLICE_MS = 50;
 
 bool videoStarted = false;
-bool videoFailed = false; // reported once; later calls keep quiet
-bool focused = false;
-bool penDown = false;    // a pen-down was handed over and its pen-up not yet
+bool videoFailed = false;     // reported once; later calls keep quiet
+bool penDown = false;         // a pen-down was handed over and its pen-up not yet
+bool shownOnce = false;       // the window was mapped once and placed with its frame
+bool minimised = false;       // minimised, by the host or by the program's own hiding
+bool swallowReturnUp = false; // the Return of an Alt+Enter: its release is not the game's
+// The usable desktop the first window is fitted to.
+PictureRect usableDesktop{0, 0, DEVICE_WIDTH, DEVICE_HEIGHT};
 uint32_t handedOver = 0; // CoreInput calls made by this device
 
 void Hand(DeviceInput input, int32_t a, int32_t b) {
@@ -193,20 +204,51 @@ bool VirtualKey(SDL_Keycode key, uint32_t* virtualKey) {
     }
 }
 
-void FocusLost() {
-    if (focused) {
-        focused = false;
-        Hand(INPUT_FOCUS_LOST, 0, 0);
+// Full screen shows the picture at the largest whole scale with bars; leaving it gives the
+// window back its size and place.
+void ToggleFullScreen() {
+    bool full = (SDL_GetWindowFlags(desktopWindow) & SDL_WINDOW_FULLSCREEN) != 0;
+    SDL_SetWindowFullscreen(desktopWindow, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    DesktopDraw(CoreShownFrame());
+}
+
+// True when the key event is the desktop's own full-screen switch, which the game never sees.
+bool FullScreenKey(const SDL_KeyboardEvent& key) {
+    bool down = key.type == SDL_KEYDOWN;
+    bool enter = key.keysym.sym == SDLK_RETURN || key.keysym.sym == SDLK_KP_ENTER;
+    if (!down && enter && swallowReturnUp) {
+        swallowReturnUp = false;
+        return true;
     }
+    bool altEnter = enter && (key.keysym.mod & KMOD_ALT) != 0;
+    if (key.keysym.sym != SDLK_F11 && !altEnter) {
+        return false;
+    }
+    if (down && key.repeat == 0) {
+        ToggleFullScreen();
+        swallowReturnUp = altEnter;
+    }
+    return true;
 }
 
 void HandleWindowEvent(const SDL_WindowEvent& event) {
     switch (event.event) {
-    case SDL_WINDOWEVENT_FOCUS_GAINED:
-        focused = true;
+    case SDL_WINDOWEVENT_MINIMIZED:
+        // The desktop's form of another program taking the screen. The program's own hiding
+        // marked the window minimised already: its focus loss is the core's to report.
+        if (!minimised) {
+            minimised = true;
+            Hand(INPUT_FOCUS_LOST, 0, 0);
+        }
         break;
-    case SDL_WINDOWEVENT_FOCUS_LOST:
-        FocusLost();
+    case SDL_WINDOWEVENT_RESTORED:
+    case SDL_WINDOWEVENT_SHOWN:
+        // Back from the taskbar, alt-tab or the window manager: the resume of a second start.
+        // A restore from maximised, or the program's own showing, is none.
+        if (minimised) {
+            minimised = false;
+            Hand(INPUT_RESUME, 0, 0);
+        }
         break;
     case SDL_WINDOWEVENT_CLOSE:
         Hand(INPUT_CLOSE, 0, 0);
@@ -255,6 +297,9 @@ void HandleEvent(const SDL_Event& event) {
     }
     case SDL_KEYDOWN:
     case SDL_KEYUP: {
+        if (FullScreenKey(event.key)) {
+            break;
+        }
         uint32_t virtualKey = 0;
         if (!VirtualKey(event.key.keysym.sym, &virtualKey)) {
             break;
@@ -292,60 +337,96 @@ bool DeviceOpenWindow(const char* title, const char*, const DeviceIcon* icon) {
     if (!StartVideo()) {
         return false;
     }
-    int32_t scale = 1;
     SDL_Rect usable{0, 0, DEVICE_WIDTH, DEVICE_HEIGHT};
-    if (SDL_GetDisplayUsableBounds(0, &usable) == 0) {
-        scale = FitScale(usable.w, usable.h);
+    if (SDL_GetDisplayUsableBounds(0, &usable) != 0) {
+        usable = SDL_Rect{0, 0, DEVICE_WIDTH, DEVICE_HEIGHT};
     }
-    SDL_Window* window = SDL_CreateWindow(
-        title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, DEVICE_WIDTH * scale,
-        DEVICE_HEIGHT * scale, SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    usableDesktop = PictureRect{usable.x, usable.y, usable.w, usable.h};
+    // The frame is known only once the window manager has taken the window; until the first
+    // showing places it again, it is fitted without one.
+    PictureRect place = FirstWindowPlace(usableDesktop, FrameBorders{0, 0, 0, 0});
+    SDL_Window* window =
+        SDL_CreateWindow(title, place.x, place.y, place.width, place.height,
+                         SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (window == nullptr) {
         std::fprintf(stderr, "tovrin: the desktop cannot give a window (SDL: %s)\n",
                      SDL_GetError());
         return false;
     }
-    // The title bar and frame take room too: shrink the factor when they push the window off
-    // the desktop.
-    int32_t top = 0;
-    int32_t left = 0;
-    int32_t bottom = 0;
-    int32_t right = 0;
-    if (SDL_GetWindowBordersSize(window, &top, &left, &bottom, &right) == 0) {
-        int32_t framed = FitScale(usable.w - left - right, usable.h - top - bottom);
-        if (framed < scale) {
-            scale = framed;
-            SDL_SetWindowSize(window, DEVICE_WIDTH * scale, DEVICE_HEIGHT * scale);
-            SDL_SetWindowPosition(window, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
-        }
-    }
-    SDL_SetWindowMinimumSize(window, DEVICE_WIDTH, DEVICE_HEIGHT);
     if (!DesktopStartDrawing(window)) {
         SDL_DestroyWindow(window);
         return false;
     }
+    // Only now: setting up drawing may make the host window anew, and the new one would forget
+    // the size hints.
+    PictureRect minimum = MinimumWindowSize(place);
+    SDL_SetWindowMinimumSize(window, minimum.width, minimum.height);
     if (SDL_Surface* iconSurface = MakeIconSurface(icon)) {
         SDL_SetWindowIcon(window, iconSurface);
         SDL_FreeSurface(iconSurface);
     }
     desktopWindow = window;
-    focused = false;
+    shownOnce = false;
+    minimised = false;
     DesktopDraw(nullptr);
     return true;
 }
+
+namespace {
+
+// The first showing: once the window manager has framed the window, it is fitted again with its
+// frame, so that the title bar and the game's buttons are on the usable desktop, however small.
+void ShowFirstTime() {
+    SDL_ShowWindow(desktopWindow);
+    shownOnce = true;
+    FrameBorders frame{0, 0, 0, 0};
+    // The frame's size comes as a property change soon after the window is mapped; without a
+    // window manager it never comes, so the wait is short. Events pumped here wait in SDL's
+    // queue for the next wait for input.
+    for (int attempt = 0; attempt < 10; ++attempt) {
+        SDL_PumpEvents();
+        if (SDL_GetWindowBordersSize(desktopWindow, &frame.top, &frame.left, &frame.bottom,
+                                     &frame.right) != 0) {
+            frame = FrameBorders{0, 0, 0, 0};
+            break;
+        }
+        if (frame.top != 0 || frame.left != 0 || frame.bottom != 0 || frame.right != 0) {
+            break;
+        }
+        SDL_Delay(10);
+    }
+    PictureRect place = FirstWindowPlace(usableDesktop, frame);
+    PictureRect minimum = MinimumWindowSize(place);
+    // The minimum first: the window may not be made smaller than the one in force.
+    SDL_SetWindowMinimumSize(desktopWindow, minimum.width, minimum.height);
+    SDL_SetWindowSize(desktopWindow, place.width, place.height);
+    SDL_SetWindowPosition(desktopWindow, place.x, place.y);
+}
+
+} // namespace
 
 void DeviceShowWindow(bool visible, bool raise) {
     if (desktopWindow == nullptr) {
         return;
     }
     if (!visible) {
-        // The core queues the focus loss of a window the program hides itself; the host's own
-        // report of it that follows is not handed over again.
-        focused = false;
-        SDL_HideWindow(desktopWindow);
+        // The game steps aside: minimised, it keeps its taskbar entry and comes back from it.
+        // The core queues the focus loss of the program's own hiding; the minimise the host
+        // reports after it is not handed over. A window never shown stays hidden.
+        if (shownOnce) {
+            minimised = true;
+            SDL_MinimizeWindow(desktopWindow);
+        }
         return;
     }
-    SDL_ShowWindow(desktopWindow);
+    if (!shownOnce) {
+        ShowFirstTime();
+    } else if (minimised || (SDL_GetWindowFlags(desktopWindow) & SDL_WINDOW_MINIMIZED) != 0) {
+        minimised = false;
+        SDL_RestoreWindow(desktopWindow);
+    } else {
+        SDL_ShowWindow(desktopWindow);
+    }
     if (raise) {
         SDL_RaiseWindow(desktopWindow);
     }

@@ -1,5 +1,6 @@
-// real_window_test.cpp: the real program in a window on a private X server, played with X test
-// clicks and read back through X screenshots: start, a turn, the rules, and the exit.
+// real_window_test.cpp: the real program in a window on a private X server managed by openbox,
+// played with X test clicks and read back through X screenshots: start, a turn, the rules, the
+// exit; a minimise and restore in the middle of a game; a close behind a queue of taps.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -28,6 +29,7 @@ class RealWindowGameTest : public ::testing::Test {
   protected:
     void SetUp() override {
         ASSERT_TRUE(XTestStart(&x, 1280, 1024)) << x.error;
+        ASSERT_TRUE(XTestStartWindowManager(&x)) << x.error;
         // A runtime directory of our own, so that no copy of the game outside the test is found.
         char pattern[] = "/tmp/tovrin-gameplay-test-XXXXXX";
         ASSERT_NE(mkdtemp(pattern), nullptr);
@@ -137,6 +139,101 @@ bool ReadBoard(const Frame& shot, std::vector<int32_t>* cells) {
         }
     }
     return true;
+}
+
+// Empty cells to play one after another, each leaving no run of five and more than one group,
+// so that none of the turns ends the level or the game; at most `count` of them. `cells` is
+// left with their blocks placed.
+std::vector<int32_t> QuietTurns(std::vector<int32_t>* cells, int32_t count) {
+    std::vector<int32_t> turns;
+    for (int32_t at = 0; at < 144 && static_cast<int32_t>(turns.size()) < count; ++at) {
+        if ((*cells)[at] != CELL_EMPTY) {
+            continue;
+        }
+        std::vector<int32_t> after = *cells;
+        after[at] = CELL_BLOCK;
+        const int32_t blocks =
+            static_cast<int32_t>(std::count(after.begin(), after.end(), CELL_BLOCK));
+        if (LongestRunOf(after) < 5 && LargestGroupOf(after) < blocks) {
+            turns.push_back(at);
+            *cells = after;
+        }
+    }
+    return turns;
+}
+
+bool Minimised(const XTestWindowState& state) {
+    return XTestIsMinimised(state);
+}
+bool Shown(const XTestWindowState& state) {
+    return XTestIsShown(state);
+}
+
+TEST_F(RealWindowGameTest, AfterMinimiseAndRestoreTheCurrentBoardIsShownAndPlaysOn) {
+    Frame shot;
+    const Frame one = CounterPixels(1);
+    ClickIn(START_STOP_BUTTON);
+    std::vector<int32_t> cells;
+    ASSERT_TRUE(WaitFor(
+        [&](const Frame& f) { return RegionIs(f, LEVEL_COUNTER, one) && ReadBoard(f, &cells); },
+        &shot, "level-one"));
+    const std::vector<int32_t> turns = QuietTurns(&cells, 2);
+    ASSERT_EQ(turns.size(), 2u);
+
+    // A block placed while shown: the screen holds the current board with it.
+    Frame placed(FRAME_BYTES, 0); // the two cells once their blocks have appeared
+    for (int32_t at : turns) {
+        const Rect cell = CellRect(at / 12, at % 12);
+        DrawStripFrame(placed, at / 12, at % 12, APPEAR_STRIP, 14);
+        DrawImage(placed, PlainImage(137), cell.left + 1, cell.top + 1, true);
+    }
+    const Rect first = CellRect(turns[0] / 12, turns[0] % 12);
+    ClickIn(first);
+    ASSERT_TRUE(WaitFor([&](const Frame& f) { return RegionIs(f, first, Region(placed, first)); },
+                        &shot, "first-block"));
+    // The last present may still be on its way: take the settled picture.
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ASSERT_TRUE(Shot(&shot));
+    const Frame current = shot;
+
+    ASSERT_TRUE(XTestIconify(&x, window));
+    ASSERT_TRUE(XTestWaitForState(&x, window, Minimised, WAIT_MS));
+    ASSERT_TRUE(XTestActivate(&x, window));
+    ASSERT_TRUE(XTestWaitForState(&x, window, Shown, WAIT_MS));
+    ASSERT_TRUE(WaitFor([&](const Frame& f) { return f == current; }, &shot, "restored"));
+
+    // Live: the next tap shows its block.
+    const Rect second = CellRect(turns[1] / 12, turns[1] % 12);
+    ClickIn(second);
+    ASSERT_TRUE(WaitFor([&](const Frame& f) { return RegionIs(f, second, Region(placed, second)); },
+                        &shot, "second-block"));
+}
+
+TEST_F(RealWindowGameTest, TheTitleBarCloseEndsWithinTheAnimationNotAfterTheQueuedTaps) {
+    Frame shot;
+    const Frame one = CounterPixels(1);
+    ClickIn(START_STOP_BUTTON);
+    std::vector<int32_t> cells;
+    ASSERT_TRUE(WaitFor(
+        [&](const Frame& f) { return RegionIs(f, LEVEL_COUNTER, one) && ReadBoard(f, &cells); },
+        &shot, "level-one"));
+    // Every tap plays a 14-frame appearing strip of 20 ms a frame: 30 queue up over 8 s.
+    const std::vector<int32_t> turns = QuietTurns(&cells, 30);
+    ASSERT_GE(turns.size(), 20u);
+    for (int32_t at : turns) {
+        ClickIn(CellRect(at / 12, at % 12));
+    }
+    const auto closed = std::chrono::steady_clock::now();
+    ASSERT_TRUE(XTestCloseWindow(&x, window));
+    ASSERT_TRUE(XTestWaitExit(&game, WAIT_MS)) << "the game did not end";
+    const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(
+                          std::chrono::steady_clock::now() - closed)
+                          .count();
+    EXPECT_TRUE(WIFEXITED(game.exitStatus) && WEXITSTATUS(game.exitStatus) == 0)
+        << "status " << game.exitStatus;
+    // The animation under way is 280 ms; the queued taps would take seconds more. The bound is
+    // wide for a busy machine and still far below playing them.
+    EXPECT_LT(took, 2500) << "the close waited for the queued taps";
 }
 
 TEST_F(RealWindowGameTest, StartATurnTheRulesAndTheExitInTheRealWindow) {

@@ -1,5 +1,8 @@
-// real_window_test.cpp: the game itself on a private X server: its window shows the same first
-// screen as the headless device, and a second start hands over to the first and ends.
+// real_window_test.cpp: the game itself on a private X server with openbox managing its window:
+// the window shows the same first screen as the headless device; a second start hands over to
+// the first and ends; minimising is the game's suspension and restoring its resume, while a
+// focus change alone leaves it shown; the minimise button keeps a taskbar entry; --help and
+// --version answer without a window.
 #include <gtest/gtest.h>
 
 #include <X11/Xlib.h>
@@ -13,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "interface/layout.h"
 #include "platform/headless.h"
 #include "shell/app_state.h"
 #include "shell/shell.h"
@@ -64,6 +68,7 @@ class RealWindowTest : public ::testing::Test {
         program = underTest != nullptr ? underTest : TOVRIN_PROGRAM;
         children.reserve(16); // StartGame hands out references into it
         ASSERT_TRUE(XTestStart(&x, 1280, 1024)) << x.error;
+        ASSERT_TRUE(XTestStartWindowManager(&x)) << x.error;
         // A runtime directory of our own, so no copy of the game outside the test is found.
         char pattern[] = "/tmp/tovrin-shell-test-XXXXXX";
         ASSERT_NE(mkdtemp(pattern), nullptr);
@@ -111,6 +116,26 @@ class RealWindowTest : public ::testing::Test {
         return mismatched;
     }
 
+    // Waits until the window no longer shows `frame`.
+    bool WaitForChange(uint64_t window, const std::vector<uint8_t>& frame) {
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(WAIT_MS);
+        XTestImage shot;
+        while (std::chrono::steady_clock::now() < deadline) {
+            if (XTestScreenshot(&x, window, &shot) && shot.width % FRAME_WIDTH == 0 &&
+                MismatchedPixels(shot, frame, shot.width / FRAME_WIDTH) > 0) {
+                return true;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return false;
+    }
+
+    // A click at the centre of a rectangle of device pixels.
+    bool ClickAt(uint64_t window, int32_t factor, const Rect& rect) {
+        return XTestClick(&x, window, (rect.left + rect.right) / 2 * factor + factor / 2,
+                          (rect.top + rect.bottom) / 2 * factor + factor / 2);
+    }
+
     static bool ExitedWithZero(const XTestChild& child) {
         return WIFEXITED(child.exitStatus) && WEXITSTATUS(child.exitStatus) == 0;
     }
@@ -143,17 +168,11 @@ TEST_F(RealWindowTest, TheWindowShowsTheHeadlessStartupScreenScaled) {
     EXPECT_TRUE(ExitedWithZero(game)) << game.exitStatus << ": " << XTestReadErrors(&game);
 }
 
-// The game gets the input focus and then loses it to the desktop, as when a window manager
-// hands the focus to another program.
-void TakeFocusAway(const XTestDisplay& x, uint64_t window) {
-    Display* display = XOpenDisplay(x.name.c_str());
-    ASSERT_NE(display, nullptr);
-    XSetInputFocus(display, static_cast<Window>(window), RevertToNone, CurrentTime);
-    XSync(display, False);
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    XSetInputFocus(display, DefaultRootWindow(display), RevertToNone, CurrentTime);
-    XSync(display, False);
-    XCloseDisplay(display);
+bool Minimised(const XTestWindowState& state) {
+    return XTestIsMinimised(state);
+}
+bool Shown(const XTestWindowState& state) {
+    return XTestIsShown(state);
 }
 
 TEST_F(RealWindowTest, ASecondStartBringsTheFirstForwardAndEnds) {
@@ -162,19 +181,19 @@ TEST_F(RealWindowTest, ASecondStartBringsTheFirstForwardAndEnds) {
     ASSERT_NE(window, 0u) << XTestReadErrors(&first);
     pid_t firstPid = first.pid;
 
-    for (bool hidden : {false, true}) {
-        SCOPED_TRACE(hidden ? "first copy hidden" : "first copy shown");
-        if (hidden) {
-            TakeFocusAway(x, window);
-            ASSERT_TRUE(XTestWaitForWindowGone(&x, "Tovrin", WAIT_MS))
-                << "the game did not hide on losing the focus";
+    for (bool minimised : {false, true}) {
+        SCOPED_TRACE(minimised ? "first copy minimised" : "first copy shown");
+        if (minimised) {
+            ASSERT_TRUE(XTestIconify(&x, window));
+            ASSERT_TRUE(XTestWaitForState(&x, window, Minimised, WAIT_MS));
         }
         XTestChild& second = StartGame();
         ASSERT_TRUE(XTestWaitExit(&second, WAIT_MS));
         EXPECT_TRUE(ExitedWithZero(second))
             << second.exitStatus << ": " << XTestReadErrors(&second);
 
-        EXPECT_NE(XTestWaitForWindow(&x, "Tovrin", WAIT_MS), 0u);
+        EXPECT_TRUE(XTestWaitForState(&x, window, Shown, WAIT_MS));
+        EXPECT_EQ(XTestFindWindow(&x, "Tovrin"), window) << "the second start made a window";
         EXPECT_EQ(waitpid(firstPid, nullptr, WNOHANG), 0) << "the first copy ended";
     }
 }
@@ -222,4 +241,79 @@ TEST_F(RealWindowTest, AStartOnAnotherDisplayRunsACopyOfItsOwn) {
     EXPECT_EQ(waitpid(here.pid, nullptr, WNOHANG), 0) << "the first copy ended";
 }
 
+TEST_F(RealWindowTest, MinimisingSuspendsRestoringResumesAndAFocusChangeDoesNeither) {
+    std::vector<uint8_t> frame = HeadlessStartupFrame();
+    XTestChild& game = StartGame();
+    uint64_t window = XTestWaitForWindow(&x, "Tovrin", WAIT_MS);
+    ASSERT_NE(window, 0u) << XTestReadErrors(&game);
+    XTestImage shot;
+    ASSERT_EQ(WaitForStartupScreen(window, frame, &shot), 0);
+    const int32_t factor = shot.width / FRAME_WIDTH;
+
+    // Another program opens and takes the focus; then the desktop takes it: still shown.
+    uint64_t another = XTestOpenOtherWindow(&x, "Another program");
+    ASSERT_NE(another, 0u);
+    ASSERT_TRUE(XTestWaitForState(
+        &x, another, [](const XTestWindowState& state) { return state.focused; }, WAIT_MS));
+    ASSERT_TRUE(XTestFocus(&x, 0));
+    ASSERT_TRUE(XTestDestroyWindow(&x, another));
+    ASSERT_TRUE(XTestFocus(&x, 0));
+    EXPECT_TRUE(XTestIsShown(XTestReadWindowState(&x, window))) << "a focus change hid the game";
+
+    // The two ways a desktop takes the game away and the two ways back: the title bar's
+    // minimise, then the game's own minimise button; restored from the taskbar (alt-tab sends
+    // the same request).
+    struct Case {
+        const char* what;
+        bool ownButton;
+    };
+    for (const Case& c : {Case{"title bar", false}, Case{"minimise button", true}}) {
+        SCOPED_TRACE(c.what);
+        if (c.ownButton) {
+            ASSERT_TRUE(ClickAt(window, factor, MINIMIZE_HIT));
+        } else {
+            ASSERT_TRUE(XTestIconify(&x, window));
+        }
+        ASSERT_TRUE(XTestWaitForState(&x, window, Minimised, WAIT_MS))
+            << "not minimised: withdrawn or still shown";
+        EXPECT_EQ(XTestFindListedWindow(&x, "Tovrin"), window) << "no taskbar entry";
+        ASSERT_TRUE(XTestActivate(&x, window));
+        ASSERT_TRUE(XTestWaitForState(&x, window, Shown, WAIT_MS));
+        EXPECT_EQ(WaitForStartupScreen(window, frame, &shot), 0) << "the restored screen";
+    }
+    // Live after both: a click on Help brings the rules up over the first screen.
+    ASSERT_TRUE(ClickAt(window, factor, HELP_HIT));
+    EXPECT_TRUE(WaitForChange(window, frame)) << "the restored game takes no clicks";
+    ASSERT_TRUE(XTestCloseWindow(&x, window));
+    ASSERT_TRUE(XTestWaitExit(&game, WAIT_MS));
+    EXPECT_TRUE(ExitedWithZero(game)) << game.exitStatus << ": " << XTestReadErrors(&game);
+}
+
 } // namespace
+
+// The program answers --help and --version itself and ends, before it looks for a display.
+TEST(CommandLineTest, HelpAndVersionPrintAndEndWithoutAWindow) {
+    const char* underTest = std::getenv("TOVRIN_PROGRAM_UNDER_TEST");
+    const std::string program = underTest != nullptr ? underTest : TOVRIN_PROGRAM;
+    struct Case {
+        const char* argument;
+        std::string firstLine;
+    };
+    const Case cases[] = {
+        {"--help", "Usage: tovrin [--help] [--version]"},
+        {"--version", std::string("tovrin ") + TOVRIN_VERSION},
+    };
+    for (const Case& c : cases) {
+        XTestDisplay none; // no display at all: the game itself could not start
+        XTestChild child = XTestSpawn(none, {program, c.argument}, {"DISPLAY", "WAYLAND_DISPLAY"});
+        std::string line;
+        EXPECT_TRUE(XTestReadLine(&child, WAIT_MS, &line)) << c.argument;
+        EXPECT_EQ(line, c.firstLine);
+        bool ended = XTestWaitExit(&child, WAIT_MS);
+        EXPECT_TRUE(ended) << c.argument;
+        EXPECT_TRUE(ended && WIFEXITED(child.exitStatus) && WEXITSTATUS(child.exitStatus) == 0)
+            << c.argument;
+        EXPECT_EQ(XTestReadErrors(&child), "") << c.argument;
+        XTestKill(&child);
+    }
+}

@@ -3,7 +3,7 @@
 // It starts like the game does (a second start hands over to the first with WM_USER), shows a
 // known pattern and reports on its standard output, one line each, what reaches its window:
 // "ready", "down X Y", "up X Y", "key VK", "command ID", "user WPARAM LPARAM", "killfocus",
-// "close",
+// "close", "hidden" when the H key made it hide its window as the game's minimise button does,
 // "box ANSWER" after the message box it shows when PROBE_MESSAGE_BOX is set, and "handed over"
 // when it found a running copy instead.
 #include <cstdio>
@@ -75,6 +75,10 @@ intptr_t ProbeProcedure(WindowHandle window, uint32_t message, uintptr_t wParam,
         return 0;
     case WM_KEYDOWN:
         Report("key %lu", wParam);
+        if (wParam == 'H') {
+            Report("hidden");
+            SetWindowPos(window, HWND_BOTTOM, 0, 0, 0, 0, SWP_HIDEWINDOW | SWP_NOSIZE);
+        }
         return 0;
     case WM_COMMAND:
         Report("command %lu", wParam);

@@ -1,5 +1,6 @@
-// window_test.cpp: the desktop device in a real X window under a private Xvfb, driven through
-// the window probe: the picture on screen, the pen, keys, focus, close and a second start.
+// window_test.cpp: the desktop device in a real X window under a private Xvfb with openbox as
+// the window manager, driven through the window probe: the picture on screen, the pen, keys,
+// minimising and restoring, focus changes, full screen, sizes, close and a second start.
 #include <sys/stat.h>
 #include <sys/wait.h>
 
@@ -21,6 +22,19 @@ constexpr int32_t WAIT_MS = 15000;
 constexpr int32_t SCREEN_WIDTH = 1280;
 constexpr int32_t SCREEN_HEIGHT = 1024;
 constexpr int32_t SCALE = 3;
+
+bool Minimised(const XTestWindowState& state) {
+    return XTestIsMinimised(state);
+}
+bool Shown(const XTestWindowState& state) {
+    return XTestIsShown(state);
+}
+bool FullScreen(const XTestWindowState& state) {
+    return XTestIsShown(state) && state.fullScreen;
+}
+bool Windowed(const XTestWindowState& state) {
+    return XTestIsShown(state) && !state.fullScreen;
+}
 
 uint8_t Expand(uint32_t value, int bits) {
     return static_cast<uint8_t>(value << (8 - bits) | value >> (2 * bits - 8));
@@ -77,6 +91,7 @@ class RealWindowTest : public testing::Test {
   protected:
     void SetUp() override {
         ASSERT_TRUE(XTestStart(&x, SCREEN_WIDTH, SCREEN_HEIGHT)) << x.error;
+        ASSERT_TRUE(XTestStartWindowManager(&x)) << x.error;
         char pattern[] = "/tmp/tovrin-window-test-XXXXXX";
         ASSERT_NE(mkdtemp(pattern), nullptr);
         runtime = pattern;
@@ -202,21 +217,131 @@ TEST_F(RealWindowTest, SecondStartFindsTheFirstAndDeliversWmUser) {
     EXPECT_EQ(XTestFindWindow(&x, TITLE), window);
 }
 
-TEST_F(RealWindowTest, HiddenCopyIsFoundAndComesBack) {
+TEST_F(RealWindowTest, MinimisedCopyIsFoundAndComesBack) {
     uint64_t window = StartFirst();
     ASSERT_NE(window, 0u);
-    // Another program takes the focus: the probe hides itself as the game does.
-    ASSERT_TRUE(XTestFocus(&x, window));
-    ASSERT_TRUE(XTestFocus(&x, 0));
+    // Minimised from the title bar: the probe hides itself as the game does.
+    ASSERT_TRUE(XTestIconify(&x, window));
     EXPECT_EQ(NextLine(&first), "killfocus");
-    EXPECT_TRUE(XTestWaitForWindowGone(&x, TITLE, WAIT_MS));
+    ASSERT_TRUE(XTestWaitForState(&x, window, Minimised, WAIT_MS));
 
     second = Start();
     EXPECT_EQ(NextLine(&second), "handed over");
     EXPECT_EQ(NextLine(&first), "user 0 0");
-    uint64_t back = XTestWaitForWindow(&x, TITLE, WAIT_MS);
-    ASSERT_EQ(back, window);
-    EXPECT_EQ(SettledMismatches(&x, back, 0, 0, SCALE, "pattern-after-resume"), 0);
+    ASSERT_TRUE(XTestWaitForState(&x, window, Shown, WAIT_MS));
+    EXPECT_EQ(SettledMismatches(&x, window, 0, 0, SCALE, "pattern-after-resume"), 0);
+}
+
+TEST_F(RealWindowTest, MinimisingIsTheFocusLossAndRestoringTheResume) {
+    uint64_t window = StartFirst();
+    ASSERT_NE(window, 0u);
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round == 0 ? "first minimise" : "second minimise");
+        ASSERT_TRUE(XTestIconify(&x, window));
+        EXPECT_EQ(NextLine(&first), "killfocus");
+        // Still in the taskbar: iconic, not withdrawn.
+        ASSERT_TRUE(XTestWaitForState(&x, window, Minimised, WAIT_MS));
+        // The taskbar's entry, alt-tab: the resume a second start would ask for.
+        ASSERT_TRUE(XTestActivate(&x, window));
+        EXPECT_EQ(NextLine(&first), "user 0 0");
+        ASSERT_TRUE(XTestWaitForState(&x, window, Shown, WAIT_MS));
+        EXPECT_EQ(SettledMismatches(&x, window, 0, 0, SCALE, "pattern-after-restore"), 0);
+        // Live: the pen works and nothing else came in between.
+        ASSERT_TRUE(XTestClick(&x, window, 100 * SCALE, 200 * SCALE));
+        EXPECT_EQ(NextLine(&first), "down 100 200");
+        EXPECT_EQ(NextLine(&first), "up 100 200");
+    }
+}
+
+TEST_F(RealWindowTest, FocusMovingElsewhereLeavesTheWindowShown) {
+    uint64_t window = StartFirst();
+    ASSERT_NE(window, 0u);
+    // Another program opens and takes the focus, then the desktop background takes it.
+    uint64_t other = XTestOpenOtherWindow(&x, "Another program");
+    ASSERT_NE(other, 0u);
+    ASSERT_TRUE(XTestWaitForState(
+        &x, other, [](const XTestWindowState& state) { return state.focused; }, WAIT_MS))
+        << "the other window never took the focus";
+    EXPECT_TRUE(XTestIsShown(XTestReadWindowState(&x, window)));
+    ASSERT_TRUE(XTestFocus(&x, 0));
+    ASSERT_TRUE(XTestDestroyWindow(&x, other));
+    ASSERT_TRUE(XTestFocus(&x, 0));
+    EXPECT_TRUE(XTestIsShown(XTestReadWindowState(&x, window)));
+    // The next thing the probe heard is this click, not a focus loss.
+    ASSERT_TRUE(XTestClick(&x, window, 10 * SCALE, 20 * SCALE));
+    EXPECT_EQ(NextLine(&first), "down 10 20");
+    EXPECT_EQ(SettledMismatches(&x, window, 0, 0, SCALE, "pattern-after-focus-change"), 0);
+}
+
+TEST_F(RealWindowTest, TheProgramsOwnHidingMinimisesAndTheTaskbarBringsItBack) {
+    uint64_t window = StartFirst();
+    ASSERT_NE(window, 0u);
+    ASSERT_TRUE(XTestMovePointer(&x, window, 10, 10));
+    ASSERT_TRUE(XTestFocus(&x, window));
+    // "h" makes the probe hide its window as the game's minimise button does.
+    ASSERT_TRUE(XTestKey(&x, "h", true));
+    ASSERT_TRUE(XTestKey(&x, "h", false));
+    EXPECT_EQ(NextLine(&first), "key 72");
+    EXPECT_EQ(NextLine(&first), "hidden");
+    ASSERT_TRUE(XTestWaitForState(&x, window, Minimised, WAIT_MS)) << "withdrawn, not minimised";
+    EXPECT_EQ(XTestFindListedWindow(&x, TITLE), window) << "no taskbar entry";
+    // The hiding's own focus loss, then nothing more until the restore.
+    EXPECT_EQ(NextLine(&first), "killfocus");
+    ASSERT_TRUE(XTestActivate(&x, window));
+    EXPECT_EQ(NextLine(&first), "user 0 0");
+    ASSERT_TRUE(XTestWaitForState(&x, window, Shown, WAIT_MS));
+    EXPECT_EQ(SettledMismatches(&x, window, 0, 0, SCALE, "pattern-after-own-hide"), 0);
+}
+
+TEST_F(RealWindowTest, TheWindowManagerHoldsTheMinimumSize) {
+    uint64_t window = StartFirst();
+    ASSERT_NE(window, 0u);
+    int32_t width = 0;
+    int32_t height = 0;
+    ASSERT_TRUE(XTestMinimumSize(&x, window, &width, &height)) << "no minimum in the size hints";
+    EXPECT_EQ(width, PROBE_WIDTH);
+    EXPECT_EQ(height, PROBE_HEIGHT);
+    ASSERT_TRUE(XTestResizeWindow(&x, window, 100, 80));
+    ASSERT_TRUE(XTestWaitForSize(&x, window, PROBE_WIDTH, PROBE_HEIGHT, WAIT_MS))
+        << XTestWindowGeometry(&x, window).width << " x " << XTestWindowGeometry(&x, window).height;
+    EXPECT_EQ(SettledMismatches(&x, window, 0, 0, 1, "pattern-at-minimum"), 0);
+}
+
+TEST_F(RealWindowTest, F11AndAltEnterSwitchFullScreenWithoutTheProgramSeeingThem) {
+    uint64_t window = StartFirst();
+    ASSERT_NE(window, 0u);
+    XTestGeometry windowed = XTestWindowGeometry(&x, window);
+    ASSERT_TRUE(XTestMovePointer(&x, window, 10, 10));
+    ASSERT_TRUE(XTestFocus(&x, window));
+    struct Case {
+        std::vector<const char*> keys; // pressed in order, released in reverse
+    };
+    for (const Case& c : {Case{{"F11"}}, Case{{"Alt_L", "Return"}}}) {
+        SCOPED_TRACE(c.keys.back());
+        for (const char* key : c.keys) {
+            ASSERT_TRUE(XTestKey(&x, key, true));
+        }
+        for (auto key = c.keys.rbegin(); key != c.keys.rend(); ++key) {
+            ASSERT_TRUE(XTestKey(&x, *key, false));
+        }
+        ASSERT_TRUE(XTestWaitForState(&x, window, FullScreen, WAIT_MS));
+        ASSERT_TRUE(XTestWaitForSize(&x, window, SCREEN_WIDTH, SCREEN_HEIGHT, WAIT_MS));
+        // Scale 3 with bars: (1280 - 720) / 2 and (1024 - 960) / 2.
+        EXPECT_EQ(SettledMismatches(&x, window, 280, 32, SCALE, "pattern-full-screen"), 0);
+        ASSERT_TRUE(XTestClick(&x, window, 280 + SCALE * 100, 32 + SCALE * 50));
+        // The keys never reached the probe: the click is the next thing it heard.
+        EXPECT_EQ(NextLine(&first), "down 100 50");
+        EXPECT_EQ(NextLine(&first), "up 100 50");
+        for (const char* key : c.keys) {
+            ASSERT_TRUE(XTestKey(&x, key, true));
+        }
+        for (auto key = c.keys.rbegin(); key != c.keys.rend(); ++key) {
+            ASSERT_TRUE(XTestKey(&x, *key, false));
+        }
+        ASSERT_TRUE(XTestWaitForState(&x, window, Windowed, WAIT_MS));
+        ASSERT_TRUE(XTestWaitForSize(&x, window, windowed.width, windowed.height, WAIT_MS));
+        EXPECT_EQ(SettledMismatches(&x, window, 0, 0, SCALE, "pattern-windowed-again"), 0);
+    }
 }
 
 TEST_F(RealWindowTest, TitleBarCloseEndsTheProgramWithCodeZero) {
@@ -250,6 +375,70 @@ TEST_F(RealWindowTest, MessageBoxIsARealDialogWithCaptionAndText) {
     ASSERT_TRUE(XTestKey(&x, "Return", false));
     EXPECT_EQ(NextLine(&first), "box 1"); // IDOK
     EXPECT_TRUE(XTestWaitForWindowGone(&x, "Error", WAIT_MS));
+}
+
+// A screen smaller than the device: the window is shrunk to fit with its frame, buttons and
+// all, and the window manager lets it stay that small.
+class SmallScreenTest : public testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_TRUE(XTestStart(&x, 200, 200)) << x.error;
+        ASSERT_TRUE(XTestStartWindowManager(&x)) << x.error;
+        char pattern[] = "/tmp/tovrin-small-screen-test-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        runtime = pattern;
+    }
+    void TearDown() override {
+        XTestKill(&probe);
+        XTestStop(&x);
+        std::filesystem::remove_all(runtime);
+    }
+
+    XTestDisplay x;
+    std::string runtime;
+    XTestChild probe;
+};
+
+TEST_F(SmallScreenTest, TheFirstWindowFitsTheUsableScreenBelowScaleOne) {
+    probe = XTestSpawn(x, {WINDOW_PROBE}, {"XDG_RUNTIME_DIR=" + runtime, "SDL_VIDEODRIVER"});
+    std::string line;
+    EXPECT_TRUE(XTestReadLine(&probe, WAIT_MS, &line)) << XTestReadErrors(&probe);
+    uint64_t window = XTestWaitForWindow(&x, TITLE, WAIT_MS);
+    ASSERT_NE(window, 0u);
+    int32_t left = 0;
+    int32_t right = 0;
+    int32_t top = 0;
+    int32_t bottom = 0;
+    // The frame is the window manager's; the window fits once it was placed with it.
+    bool fits = false;
+    XTestGeometry geometry;
+    for (int attempt = 0; attempt < 100 && !fits; ++attempt) {
+        geometry = XTestWindowGeometry(&x, window);
+        fits = XTestFrameExtents(&x, window, &left, &right, &top, &bottom) &&
+               geometry.x - left >= 0 && geometry.y - top >= 0 &&
+               geometry.x + geometry.width + right <= 200 &&
+               geometry.y + geometry.height + bottom <= 200;
+        usleep(50 * 1000);
+    }
+    EXPECT_TRUE(fits) << geometry.width << " x " << geometry.height << " at " << geometry.x << ", "
+                      << geometry.y << " with frame " << left << " " << right << " " << top << " "
+                      << bottom;
+    // The device's shape, as large as the screen allows it.
+    EXPECT_EQ(geometry.height, 200 - top - bottom);
+    EXPECT_NEAR(geometry.width, geometry.height * PROBE_WIDTH / PROBE_HEIGHT, 1);
+    int32_t minimumWidth = 0;
+    int32_t minimumHeight = 0;
+    ASSERT_TRUE(XTestMinimumSize(&x, window, &minimumWidth, &minimumHeight));
+    EXPECT_LE(minimumWidth, geometry.width);
+    EXPECT_LE(minimumHeight, geometry.height);
+    // The whole picture is in the window: its bottom-right device pixel shows in the corner.
+    XTestImage shot;
+    ASSERT_TRUE(XTestScreenshot(&x, window, &shot));
+    const uint8_t* corner =
+        &shot.rgb[(static_cast<size_t>(shot.height - 1) * shot.width + shot.width - 1) * 3];
+    uint16_t last = ProbePixel(PROBE_WIDTH - 1, PROBE_HEIGHT - 1);
+    EXPECT_NEAR(corner[0], Expand(last >> 11, 5), 8);
+    EXPECT_NEAR(corner[1], Expand(last >> 5 & 63, 6), 8);
 }
 
 TEST(HostFailureTest, NoDisplayGivesOneLineAndExitCodeZero) {

@@ -46,16 +46,71 @@ bool XvfbInstalled() {
     return access("/usr/bin/Xvfb", X_OK) == 0;
 }
 
-void EnsureXvfb() {
-    if (XvfbInstalled()) {
-        return;
-    }
+bool OpenboxInstalled() {
+    return access("/usr/bin/openbox", X_OK) == 0;
+}
+
+void EnsurePackages(const char* packages) {
 #ifdef TOVRIN_ENSURE_PACKAGES
-    std::string command = std::string(TOVRIN_ENSURE_PACKAGES) + " xvfb xauth >&2";
+    std::string command = std::string(TOVRIN_ENSURE_PACKAGES) + " " + packages + " >&2";
     if (std::system(command.c_str()) != 0) {
-        std::fprintf(stderr, "x_test_client: could not install xvfb\n");
+        std::fprintf(stderr, "x_test_client: could not install %s\n", packages);
     }
+#else
+    (void)packages;
 #endif
+}
+
+void EnsureXvfb() {
+    if (!XvfbInstalled()) {
+        EnsurePackages("xvfb xauth");
+    }
+}
+
+// The values of a property of 32-bit items (windows, atoms, cardinals); empty when unset.
+std::vector<unsigned long> ReadLongs(Display* connection, Window window, const char* name) {
+    std::vector<unsigned long> values;
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long after = 0;
+    unsigned char* data = nullptr;
+    Atom property = XInternAtom(connection, name, False);
+    if (XGetWindowProperty(connection, window, property, 0, 4096, False, AnyPropertyType, &type,
+                           &format, &count, &after, &data) == Success &&
+        data != nullptr) {
+        if (format == 32) {
+            // Format-32 properties come as longs on the client side.
+            const auto* items = reinterpret_cast<const unsigned long*>(data);
+            values.assign(items, items + count);
+        }
+        XFree(data);
+    }
+    return values;
+}
+
+bool Contains(const std::vector<unsigned long>& values, unsigned long wanted) {
+    for (unsigned long value : values) {
+        if (value == wanted) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool SendToRoot(Display* connection, Window window, const char* type, long first, long second) {
+    XEvent event;
+    std::memset(&event, 0, sizeof event);
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = XInternAtom(connection, type, False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = first;
+    event.xclient.data.l[1] = second;
+    bool sent = XSendEvent(connection, DefaultRootWindow(connection), False,
+                           SubstructureRedirectMask | SubstructureNotifyMask, &event) != 0;
+    XSync(connection, False);
+    return sent;
 }
 
 std::string ReadProperty(Display* connection, Window window, Atom property) {
@@ -74,6 +129,12 @@ std::string ReadProperty(Display* connection, Window window, Atom property) {
         XFree(data);
     }
     return value;
+}
+
+std::string WindowTitle(Display* connection, Window window) {
+    std::string title =
+        ReadProperty(connection, window, XInternAtom(connection, "_NET_WM_NAME", False));
+    return title.empty() ? ReadProperty(connection, window, XA_WM_NAME) : title;
 }
 
 bool Viewable(Display* connection, Window window) {
@@ -232,7 +293,68 @@ bool XTestStart(XTestDisplay* display, int32_t width, int32_t height) {
     return false;
 }
 
+bool XTestStartWindowManager(XTestDisplay* display) {
+    if (!OpenboxInstalled()) {
+        EnsurePackages("openbox");
+    }
+    if (!OpenboxInstalled()) {
+        display->error = "openbox is not installed (Debian package openbox)";
+        return false;
+    }
+    Display* connection = Connection(display);
+    if (connection == nullptr) {
+        display->error = "no display to manage";
+        return false;
+    }
+    pid_t pid = fork();
+    if (pid == 0) {
+        int devNull = open("/dev/null", O_RDWR);
+        if (devNull >= 0) {
+            dup2(devNull, 0);
+            dup2(devNull, 1);
+            dup2(devNull, 2);
+        }
+        setenv("DISPLAY", display->name.c_str(), 1);
+        execl("/usr/bin/openbox", "openbox", "--sm-disable", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    if (pid < 0) {
+        display->error = "cannot start openbox";
+        return false;
+    }
+    display->managerPid = pid;
+    // A window manager announces itself on the root window once it manages windows.
+    Window root = DefaultRootWindow(connection);
+    int64_t deadline = NowMs() + 20000;
+    while (NowMs() < deadline) {
+        std::vector<unsigned long> check = ReadLongs(connection, root, "_NET_SUPPORTING_WM_CHECK");
+        if (!check.empty() && !ReadLongs(connection, root, "_NET_SUPPORTED").empty()) {
+            return true;
+        }
+        if (waitpid(pid, nullptr, WNOHANG) == pid) {
+            display->managerPid = -1;
+            break;
+        }
+        Pause(50);
+    }
+    display->error = "openbox did not start managing windows";
+    return false;
+}
+
 void XTestStop(XTestDisplay* display) {
+    if (display->managerPid > 0) {
+        kill(display->managerPid, SIGTERM);
+        int64_t deadline = NowMs() + 5000;
+        while (waitpid(display->managerPid, nullptr, WNOHANG) == 0) {
+            if (NowMs() > deadline) {
+                kill(display->managerPid, SIGKILL);
+                waitpid(display->managerPid, nullptr, 0);
+                break;
+            }
+            Pause(20);
+        }
+        display->managerPid = -1;
+    }
     if (display->connection != nullptr) {
         XCloseDisplay(Connection(display));
         display->connection = nullptr;
@@ -367,6 +489,154 @@ bool XTestResizeWindow(XTestDisplay* display, uint64_t window, int32_t width, in
         return false;
     }
     XResizeWindow(connection, window, static_cast<unsigned>(width), static_cast<unsigned>(height));
+    XSync(connection, False);
+    return true;
+}
+
+XTestWindowState XTestReadWindowState(XTestDisplay* display, uint64_t window) {
+    XTestWindowState state;
+    Display* connection = Connection(display);
+    if (connection == nullptr || window == 0) {
+        return state;
+    }
+    XSync(connection, False);
+    Window root = DefaultRootWindow(connection);
+    state.listed = Contains(ReadLongs(connection, root, "_NET_CLIENT_LIST"), window);
+    std::vector<unsigned long> wmState = ReadLongs(connection, window, "WM_STATE");
+    state.wmState = wmState.empty() ? 0 : static_cast<int32_t>(wmState[0]);
+    std::vector<unsigned long> netState = ReadLongs(connection, window, "_NET_WM_STATE");
+    state.hidden = Contains(netState, XInternAtom(connection, "_NET_WM_STATE_HIDDEN", False));
+    state.fullScreen =
+        Contains(netState, XInternAtom(connection, "_NET_WM_STATE_FULLSCREEN", False));
+    state.viewable = Viewable(connection, window);
+    std::vector<unsigned long> active = ReadLongs(connection, root, "_NET_ACTIVE_WINDOW");
+    state.focused = !active.empty() && active[0] == window;
+    return state;
+}
+
+bool XTestIsMinimised(const XTestWindowState& state) {
+    return state.listed && state.wmState == IconicState && state.hidden;
+}
+
+bool XTestIsShown(const XTestWindowState& state) {
+    return state.listed && state.wmState == NormalState && !state.hidden && state.viewable;
+}
+
+bool XTestWaitForState(XTestDisplay* display, uint64_t window,
+                       bool (*wanted)(const XTestWindowState&), int32_t timeoutMs) {
+    int64_t deadline = NowMs() + timeoutMs;
+    for (;;) {
+        if (wanted(XTestReadWindowState(display, window))) {
+            return true;
+        }
+        if (NowMs() >= deadline) {
+            return false;
+        }
+        Pause(20);
+    }
+}
+
+uint64_t XTestFindListedWindow(XTestDisplay* display, const std::string& title) {
+    Display* connection = Connection(display);
+    if (connection == nullptr) {
+        return 0;
+    }
+    XSync(connection, False);
+    for (unsigned long window :
+         ReadLongs(connection, DefaultRootWindow(connection), "_NET_CLIENT_LIST")) {
+        if (WindowTitle(connection, window) == title) {
+            return window;
+        }
+    }
+    return 0;
+}
+
+bool XTestMinimumSize(XTestDisplay* display, uint64_t window, int32_t* width, int32_t* height) {
+    Display* connection = Connection(display);
+    XSizeHints* hints = XAllocSizeHints();
+    long supplied = 0;
+    bool found = false;
+    if (connection != nullptr && hints != nullptr &&
+        XGetWMNormalHints(connection, window, hints, &supplied) != 0 &&
+        (hints->flags & PMinSize) != 0) {
+        *width = hints->min_width;
+        *height = hints->min_height;
+        found = true;
+    }
+    if (hints != nullptr) {
+        XFree(hints);
+    }
+    return found;
+}
+
+bool XTestFrameExtents(XTestDisplay* display, uint64_t window, int32_t* left, int32_t* right,
+                       int32_t* top, int32_t* bottom) {
+    Display* connection = Connection(display);
+    if (connection == nullptr) {
+        return false;
+    }
+    std::vector<unsigned long> extents = ReadLongs(connection, window, "_NET_FRAME_EXTENTS");
+    if (extents.size() != 4) {
+        return false;
+    }
+    *left = static_cast<int32_t>(extents[0]);
+    *right = static_cast<int32_t>(extents[1]);
+    *top = static_cast<int32_t>(extents[2]);
+    *bottom = static_cast<int32_t>(extents[3]);
+    return true;
+}
+
+bool XTestIconify(XTestDisplay* display, uint64_t window) {
+    Display* connection = Connection(display);
+    if (connection == nullptr) {
+        return false;
+    }
+    bool sent = XIconifyWindow(connection, window, DefaultScreen(connection)) != 0;
+    XSync(connection, False);
+    return sent;
+}
+
+bool XTestActivate(XTestDisplay* display, uint64_t window) {
+    Display* connection = Connection(display);
+    if (connection == nullptr) {
+        return false;
+    }
+    // Source 2: a pager or taskbar, which window managers always obey.
+    return SendToRoot(connection, window, "_NET_ACTIVE_WINDOW", 2, CurrentTime);
+}
+
+uint64_t XTestOpenOtherWindow(XTestDisplay* display, const std::string& title) {
+    Display* connection = Connection(display);
+    if (connection == nullptr) {
+        return 0;
+    }
+    int screen = DefaultScreen(connection);
+    Window window =
+        XCreateSimpleWindow(connection, DefaultRootWindow(connection), 0, 0, 200, 150, 0,
+                            BlackPixel(connection, screen), WhitePixel(connection, screen));
+    if (window == 0) {
+        return 0;
+    }
+    XStoreName(connection, window, title.c_str());
+    XWMHints* hints = XAllocWMHints();
+    if (hints != nullptr) {
+        hints->flags = InputHint | StateHint;
+        hints->input = True;
+        hints->initial_state = NormalState;
+        XSetWMHints(connection, window, hints);
+        XFree(hints);
+    }
+    XMapRaised(connection, window);
+    XSync(connection, False);
+    return window;
+}
+
+bool XTestDestroyWindow(XTestDisplay* display, uint64_t window) {
+    Display* connection = Connection(display);
+    if (connection == nullptr) {
+        return false;
+    }
+    XDestroyWindow(connection, window);
     XSync(connection, False);
     return true;
 }

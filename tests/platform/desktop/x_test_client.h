@@ -1,6 +1,7 @@
-// x_test_client.h: a small X client for real-window tests: a private Xvfb, windows found by
-// title, screenshots, clicks and keys sent through the X test extension, and child programs run
-// on that display.
+// x_test_client.h: a small X client for real-window tests: a private Xvfb with a real window
+// manager on it when asked, windows found by title, what a taskbar knows of them, minimising and
+// restoring them as a taskbar does, screenshots, clicks and keys sent through the X test
+// extension, and child programs run on that display.
 //
 // Typical use (link the static library `x_test_client`):
 //     XTestDisplay x;
@@ -12,6 +13,8 @@
 //     XTestCloseWindow(&x, window);                             // as the title bar's close
 //     XTestWaitExit(&game, 10000);
 //     XTestStop(&x);
+// With XTestStartWindowManager(&x) after XTestStart, openbox manages the windows: frames,
+// focus, minimising (XTestIconify) and restoring (XTestActivate) behave as on a desktop.
 // Every wait has a timeout; X is asynchronous, so the waits poll until the state is there.
 #pragma once
 
@@ -24,6 +27,7 @@
 
 struct XTestDisplay {
     pid_t serverPid = -1;
+    pid_t managerPid = -1;      // the window manager, when one was started
     std::string name;           // ":N", the value of DISPLAY for programs run on it
     void* connection = nullptr; // the test's own connection
     int32_t width = 0;
@@ -55,6 +59,9 @@ struct XTestChild {
 // Starts Xvfb (installing it first when it is missing and we may) on a display number it picks
 // itself, with one screen of width x height at 24 bits, and connects to it.
 bool XTestStart(XTestDisplay* display, int32_t width, int32_t height);
+// Starts openbox on the display (installing it first when it is missing and we may) and waits
+// until it manages windows. XTestStop ends it.
+bool XTestStartWindowManager(XTestDisplay* display);
 void XTestStop(XTestDisplay* display);
 
 // The first viewable top-level window whose title is exactly `title`, or 0.
@@ -72,7 +79,45 @@ XTestGeometry XTestWindowGeometry(XTestDisplay* display, uint64_t window);
 std::string XTestWindowClass(XTestDisplay* display, uint64_t window);
 // The size of the first image in the window's _NET_WM_ICON; false when it has no icon.
 bool XTestWindowIconSize(XTestDisplay* display, uint64_t window, int32_t* width, int32_t* height);
+// Asks for a new size, as a client does; a window manager may hold it to the size hints.
 bool XTestResizeWindow(XTestDisplay* display, uint64_t window, int32_t width, int32_t height);
+
+// What the window manager and a taskbar know of a window.
+struct XTestWindowState {
+    bool listed = false;     // in the root's _NET_CLIENT_LIST: a taskbar shows an entry for it
+    int32_t wmState = 0;     // WM_STATE: 0 withdrawn or none, 1 normal, 3 iconic
+    bool hidden = false;     // _NET_WM_STATE holds _NET_WM_STATE_HIDDEN (minimised)
+    bool fullScreen = false; // _NET_WM_STATE holds _NET_WM_STATE_FULLSCREEN
+    bool viewable = false;   // mapped, with every ancestor mapped
+    bool focused = false;    // the root's _NET_ACTIVE_WINDOW names it
+};
+XTestWindowState XTestReadWindowState(XTestDisplay* display, uint64_t window);
+// Minimised: listed, WM_STATE iconic and _NET_WM_STATE_HIDDEN. Shown: listed, WM_STATE normal,
+// not hidden and viewable.
+bool XTestIsMinimised(const XTestWindowState& state);
+bool XTestIsShown(const XTestWindowState& state);
+// Waits until `wanted` holds for the window's state; false on timeout.
+bool XTestWaitForState(XTestDisplay* display, uint64_t window,
+                       bool (*wanted)(const XTestWindowState&), int32_t timeoutMs);
+// A window the window manager lists (shown, minimised or not) whose title is exactly `title`,
+// or 0: what a taskbar would show.
+uint64_t XTestFindListedWindow(XTestDisplay* display, const std::string& title);
+// The minimum size in the window's WM_NORMAL_HINTS; false when it sets none.
+bool XTestMinimumSize(XTestDisplay* display, uint64_t window, int32_t* width, int32_t* height);
+// The window manager's frame around the window (_NET_FRAME_EXTENTS); false when it has none.
+bool XTestFrameExtents(XTestDisplay* display, uint64_t window, int32_t* left, int32_t* right,
+                       int32_t* top, int32_t* bottom);
+
+// Minimises the window as its title bar's button or a taskbar does (WM_CHANGE_STATE to the
+// root asking for the iconic state).
+bool XTestIconify(XTestDisplay* display, uint64_t window);
+// Brings a window back to the front with the focus, as a click on its taskbar entry or alt-tab
+// does (_NET_ACTIVE_WINDOW from a pager): a minimised window is restored.
+bool XTestActivate(XTestDisplay* display, uint64_t window);
+// Opens a window of the test's own, titled `title`, that takes the input focus when mapped, as
+// another program does when it starts; 0 on failure. XTestDestroyWindow takes it away again.
+uint64_t XTestOpenOtherWindow(XTestDisplay* display, const std::string& title);
+bool XTestDestroyWindow(XTestDisplay* display, uint64_t window);
 
 bool XTestScreenshot(XTestDisplay* display, uint64_t window, XTestImage* image);
 // Writes the image as a binary PPM, for a person to look at when a comparison fails.

@@ -1,0 +1,34 @@
+// command_line_test.cpp: which arguments make the desktop program print and end instead of play.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "platform/desktop/desktop_command_line.h"
+
+TEST(DesktopCommandLineTest, HelpAndVersionAreAnsweredEverythingElseIgnored) {
+    struct Case {
+        std::vector<const char*> arguments; // after the program's name
+        CommandLineAction expected;
+    };
+    const Case cases[] = {
+        {{}, COMMAND_RUN},
+        {{"--help"}, COMMAND_HELP},
+        {{"-h"}, COMMAND_HELP},
+        {{"--version"}, COMMAND_VERSION},
+        {{"-V"}, COMMAND_VERSION},
+        {{"--fullscreen", "level9", ""}, COMMAND_RUN},       // ignored, as the game always did
+        {{"--helpme", "-help", "--Version"}, COMMAND_RUN},   // only the exact words
+        {{"extra", "--version", "--help"}, COMMAND_VERSION}, // the first one decides
+        {{"--help", "--version"}, COMMAND_HELP},
+        {{"--", "--help"}, COMMAND_RUN}, // after "--" nothing is an option
+    };
+    for (const Case& c : cases) {
+        std::vector<const char*> argv = {"tovrin"};
+        argv.insert(argv.end(), c.arguments.begin(), c.arguments.end());
+        std::string shown;
+        for (const char* a : c.arguments) {
+            shown += std::string(" '") + a + "'";
+        }
+        EXPECT_EQ(ReadCommandLine(static_cast<int>(argv.size()), argv.data()), c.expected) << shown;
+    }
+}
