@@ -223,17 +223,34 @@ TEST_F(RealWindowGameTest, TheTitleBarCloseEndsWithinTheAnimationNotAfterTheQueu
     for (int32_t at : turns) {
         ClickIn(CellRect(at / 12, at % 12));
     }
-    const auto closed = std::chrono::steady_clock::now();
+    // What the board shows when the close is sent, and the last picture before the window goes.
+    Frame atClose;
+    ASSERT_TRUE(Shot(&atClose));
     ASSERT_TRUE(XTestCloseWindow(&x, window));
-    ASSERT_TRUE(XTestWaitExit(&game, WAIT_MS)) << "the game did not end";
-    const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(
-                          std::chrono::steady_clock::now() - closed)
-                          .count();
+    Frame last = atClose;
+    const auto deadline = Deadline();
+    while (!XTestWaitExit(&game, 20)) {
+        ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "the game did not end";
+        Frame now;
+        if (Shot(&now)) {
+            last = now;
+        }
+    }
     EXPECT_TRUE(WIFEXITED(game.exitStatus) && WEXITSTATUS(game.exitStatus) == 0)
         << "status " << game.exitStatus;
-    // The animation under way is 280 ms; the queued taps would take seconds more. The bound is
-    // wide for a busy machine and still far below playing them.
-    EXPECT_LT(took, 2500) << "the close waited for the queued taps";
+    // The block under way may finish, and at most one more tap may have been taken with it;
+    // played in order, the queued taps would have filled every one of their cells first.
+    int32_t played = 0;
+    for (int32_t at : turns) {
+        const Rect cell = CellRect(at / 12, at % 12);
+        played += Region(last, cell) != Region(atClose, cell) ? 1 : 0;
+    }
+    if (played > 2) {
+        WriteFramePng(TestOutputDirectory() + "/at-close.png", atClose.data());
+        WriteFramePng(TestOutputDirectory() + "/last.png", last.data());
+    }
+    EXPECT_LE(played, 2) << "the close waited for the queued taps; pictures in "
+                         << TestOutputDirectory();
 }
 
 TEST_F(RealWindowGameTest, StartATurnTheRulesAndTheExitInTheRealWindow) {
