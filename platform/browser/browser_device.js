@@ -199,9 +199,9 @@ mergeInto(LibraryManager.library, {
 
       window.tovrin = window.tovrin || {};
       window.tovrin.stats = device.stats;
-      // True while the program waits for input with nothing left to hand it.
+      // True while the program waits for input, with no time limit and nothing left to hand it.
       window.tovrin.idle = function () {
-        return device.stats.waiting && device.queue.length === 0;
+        return device.stats.waiting && device.stats.forever && device.queue.length === 0;
       };
       window.tovrin.benchPresent = function (count) {
         return Module['_BrowserBenchPresent'](count);

@@ -221,6 +221,9 @@ async function play(page, step, { touch = false } = {}) {
         else await page.mouse.up();
       }
       ++queued;
+      // Each event once the program is idle again, as the expected frames were made; after the
+      // last event of a step that ends the program, it never is.
+      if (!(step.ends && event === step.events[step.events.length - 1])) await waitIdle(page, before + queued);
     } else if (event.type === 'hide') {
       const other = await page.browser().newPage();
       await other.bringToFront();
@@ -238,7 +241,7 @@ async function play(page, step, { touch = false } = {}) {
       ++queued;
     }
   }
-  await waitIdle(page, before + queued);
+  if (!step.ends) await waitIdle(page, before + queued);
 }
 
 async function playScene(page, scene, label, { touchEvery = 0 } = {}) {

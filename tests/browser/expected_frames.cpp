@@ -1,13 +1,15 @@
 // expected_frames.cpp: plays the browser tests' scenes on the headless device and writes, for each
 // step, the pen events a page must send and the frame the display shows once the program is idle.
 //
-// Usage: expected_frames SEED FOLDER. The program runs through its real message loop; every time
-// it waits for input (after its paint) the frame is taken and the next step's events are queued,
-// so a page that sends the same events must show the same frames. The game scene chooses its
+// Usage: expected_frames SEED FOLDER. The program runs through its real message loop; each time
+// it waits for input (after its paint) it is given the next event, and after a step's last event
+// the frame is taken, so a page that sends the same events, each once the program is idle, must
+// show the same frames. The game scene chooses its
 // taps from the dealt board: it opens and closes the rules, deals a level, places blocks that
 // join the board until the level is won (when that takes few enough taps), deals the next level,
 // then completes a line and loses. FOLDER/script.json lists the scenes; each frame is
 // FOLDER/<scene>/<step>.565, 153600 bytes of 5-6-5 pixels, low byte first.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -21,6 +23,7 @@
 #include "platform/headless.h"
 #include "platform/platform.h"
 #include "rules/rules.h"
+#include "shell/app_state.h"
 
 namespace {
 
@@ -61,7 +64,7 @@ struct SceneRun {
     Planner planner;
     std::vector<Step> steps;
     std::vector<std::vector<uint8_t>> frames;
-    Step pending;
+    size_t nextEvent; // of the last step's events, the next to give
     bool started;
     uint32_t seed;
 };
@@ -84,66 +87,94 @@ constexpr Rect RULES_CLOSE_MARK = {180, 220, 230, 240};
 constexpr Rect MINIMISE = {182, 295, 206, 319};
 constexpr Rect CLOSE = {211, 295, 235, 319};
 
-// Groups of horizontally and vertically joined blocks, counted here.
-int32_t GroupCount() {
-    std::vector<int32_t> seen(BOARD_SIZE * BOARD_SIZE, 0);
-    int32_t groups = 0;
-    for (int32_t start = 0; start < BOARD_SIZE * BOARD_SIZE; ++start) {
-        if (board[start] != CELL_BLOCK || seen[start] != 0) {
-            continue;
-        }
-        ++groups;
-        std::vector<int32_t> stack{start};
-        seen[start] = 1;
-        while (!stack.empty()) {
-            int32_t cell = stack.back();
-            stack.pop_back();
-            int32_t col = cell / BOARD_SIZE;
-            int32_t row = cell % BOARD_SIZE;
-            const int32_t steps[4][2] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}};
-            for (const auto& step : steps) {
-                int32_t c = col + step[0];
-                int32_t r = row + step[1];
-                if (c < 0 || r < 0 || c >= BOARD_SIZE || r >= BOARD_SIZE) {
-                    continue;
-                }
-                int32_t next = c * BOARD_SIZE + r;
-                if (board[next] == CELL_BLOCK && seen[next] == 0) {
-                    seen[next] = 1;
-                    stack.push_back(next);
-                }
-            }
-        }
-    }
-    return groups;
-}
-
 Point CellMiddle(int32_t col, int32_t row) {
     return Point{col * CELL_SIZE + CELL_SIZE / 2, row * CELL_SIZE + CELL_SIZE / 2};
 }
 
-// A block that completes no line and joins the most groups; tried on the board and taken back.
+// The next block on a shortest way, through empty cells, from the largest group to another
+// group, when placing it completes no line.
 bool JoiningCell(Point* point) {
-    int32_t best = -1;
-    int32_t bestGroups = 0;
-    for (int32_t cell = 0; cell < BOARD_SIZE * BOARD_SIZE; ++cell) {
-        if (board[cell] != CELL_EMPTY) {
+    constexpr int32_t CELLS = BOARD_SIZE * BOARD_SIZE;
+    // The largest group, found by flooding from each block.
+    std::vector<int32_t> group(CELLS, -1);
+    int32_t groups = 0;
+    int32_t largest = -1;
+    int32_t largestSize = 0;
+    const int32_t steps[4][2] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}};
+    for (int32_t start = 0; start < CELLS; ++start) {
+        if (board[start] != CELL_BLOCK || group[start] >= 0) {
             continue;
         }
-        board[cell] = CELL_BLOCK;
-        const bool noLine = FindLine(cell / BOARD_SIZE, cell % BOARD_SIZE) <= LINE_LENGTH;
-        const int32_t groups = GroupCount();
-        board[cell] = CELL_EMPTY;
-        if (noLine && (best < 0 || groups < bestGroups)) {
-            best = cell;
-            bestGroups = groups;
+        int32_t size = 0;
+        std::vector<int32_t> stack{start};
+        group[start] = groups;
+        while (!stack.empty()) {
+            const int32_t cell = stack.back();
+            stack.pop_back();
+            ++size;
+            for (const auto& step : steps) {
+                const int32_t c = cell / BOARD_SIZE + step[0];
+                const int32_t r = cell % BOARD_SIZE + step[1];
+                const int32_t next = c * BOARD_SIZE + r;
+                if (c >= 0 && r >= 0 && c < BOARD_SIZE && r < BOARD_SIZE &&
+                    board[next] == CELL_BLOCK && group[next] < 0) {
+                    group[next] = groups;
+                    stack.push_back(next);
+                }
+            }
         }
+        if (size > largestSize) {
+            largestSize = size;
+            largest = groups;
+        }
+        ++groups;
     }
-    if (best < 0) {
+    if (groups < 2) {
         return false;
     }
-    *point = CellMiddle(best / BOARD_SIZE, best % BOARD_SIZE);
-    return true;
+    // Breadth first through empty cells that take a block without completing a line.
+    std::vector<int32_t> from(CELLS, -2);
+    std::vector<int32_t> queue;
+    for (int32_t cell = 0; cell < CELLS; ++cell) {
+        if (group[cell] == largest) {
+            from[cell] = -1;
+            queue.push_back(cell);
+        }
+    }
+    for (size_t head = 0; head < queue.size(); ++head) {
+        const int32_t cell = queue[head];
+        for (const auto& step : steps) {
+            const int32_t c = cell / BOARD_SIZE + step[0];
+            const int32_t r = cell % BOARD_SIZE + step[1];
+            if (c < 0 || r < 0 || c >= BOARD_SIZE || r >= BOARD_SIZE) {
+                continue;
+            }
+            const int32_t next = c * BOARD_SIZE + r;
+            if (from[next] != -2) {
+                continue;
+            }
+            if (board[next] == CELL_BLOCK && group[next] != largest && group[cell] != largest) {
+                // Another group reached: walk back to the first empty cell of the way.
+                int32_t first = cell;
+                while (from[first] >= 0 && group[from[first]] != largest) {
+                    first = from[first];
+                }
+                *point = CellMiddle(first / BOARD_SIZE, first % BOARD_SIZE);
+                return true;
+            }
+            if (board[next] != CELL_EMPTY) {
+                continue;
+            }
+            board[next] = CELL_BLOCK;
+            const bool noLine = FindLine(c, r) <= LINE_LENGTH;
+            board[next] = CELL_EMPTY;
+            if (noLine) {
+                from[next] = cell;
+                queue.push_back(next);
+            }
+        }
+    }
+    return false;
 }
 
 // A block that completes a line if there is one; otherwise one that lengthens the longest run
@@ -235,18 +266,20 @@ bool PlanGame(Step* step) {
     }
     Point point{};
     const bool join = gameScene.levelsWon == 0 && gameScene.taps < MOST_JOINING_TAPS;
-    if (join ? !JoiningCell(&point) : !LosingCell(&point)) {
+    // Where no way joins the groups any more, the scene goes on to lose.
+    if (!(join && JoiningCell(&point)) && !LosingCell(&point)) {
         return false;
     }
     ++gameScene.taps;
-    // Whether this block ends the game is known only afterwards; see the next plan.
-    board[(point.x / CELL_SIZE) * BOARD_SIZE + point.y / CELL_SIZE] = CELL_BLOCK;
+    // What the block does, for the step's name and for answering the panel it opens.
+    const int32_t cell = (point.x / CELL_SIZE) * BOARD_SIZE + point.y / CELL_SIZE;
+    board[cell] = CELL_BLOCK;
     const bool completesLine = FindLine(point.x / CELL_SIZE, point.y / CELL_SIZE) > LINE_LENGTH;
-    board[(point.x / CELL_SIZE) * BOARD_SIZE + point.y / CELL_SIZE] = CELL_EMPTY;
+    const bool wins = !completesLine && AllConnected() != 0;
+    board[cell] = CELL_EMPTY;
     gameScene.lost = completesLine;
-    *step =
-        Step{(completesLine ? "line-removed-" : "block-placed-") + std::to_string(gameScene.taps),
-             TapAt(point)};
+    const char* what = completesLine ? "line-removed-" : wins ? "level-won-" : "block-placed-";
+    *step = Step{what + std::to_string(gameScene.taps), TapAt(point)};
     return true;
 }
 
@@ -306,8 +339,26 @@ bool PlanExit(Step* step) {
     }
 }
 
-// Called each time the program waits for input, after its paint: the frame of the step just
-// played is taken and the next step's events are queued.
+void Give(const PenEvent& event) {
+    switch (event.kind) {
+    case EVENT_DOWN:
+        CoreInput(INPUT_PEN_DOWN, event.x, event.y);
+        break;
+    case EVENT_UP:
+        CoreInput(INPUT_PEN_UP, event.x, event.y);
+        break;
+    case EVENT_HIDE:
+        CoreInput(INPUT_FOCUS_LOST, 0, 0);
+        break;
+    case EVENT_RESUME:
+        CoreInput(INPUT_RESUME, 0, 0);
+        break;
+    }
+}
+
+// Called each time the program waits for input, after its paint. A step's events are given one
+// at a time, each once the program is idle again, as a player's pen-down and pen-up come apart;
+// after the last, the frame of the step is taken and the next step planned.
 void OnIdle(void*) {
     SceneRun& run = *current;
     if (!run.started) {
@@ -316,29 +367,18 @@ void OnIdle(void*) {
         // the first input.
         SeedRandom(run.seed);
         run.steps.push_back(Step{"startup", {}});
+    } else if (run.nextEvent < run.steps.back().events.size()) {
+        Give(run.steps.back().events[run.nextEvent++]);
+        return;
     }
     run.frames.emplace_back(HeadlessDisplayMemory(), HeadlessDisplayMemory() + DISPLAY_BYTES);
     Step next;
-    if (!run.planner(&next)) {
-        return; // nothing queued: the loop ends
-    }
-    for (const PenEvent& event : next.events) {
-        switch (event.kind) {
-        case EVENT_DOWN:
-            CoreInput(INPUT_PEN_DOWN, event.x, event.y);
-            break;
-        case EVENT_UP:
-            CoreInput(INPUT_PEN_UP, event.x, event.y);
-            break;
-        case EVENT_HIDE:
-            CoreInput(INPUT_FOCUS_LOST, 0, 0);
-            break;
-        case EVENT_RESUME:
-            CoreInput(INPUT_RESUME, 0, 0);
-            break;
-        }
+    if (!run.planner(&next) || next.events.empty()) {
+        return; // nothing given: the loop ends
     }
     run.steps.push_back(next);
+    run.nextEvent = 1;
+    Give(next.events[0]);
 }
 
 void AppendEvents(const Step& step, std::string* json) {
@@ -352,12 +392,18 @@ void AppendEvents(const Step& step, std::string* json) {
 
 bool PlayScene(const std::string& folder, const std::string& name, Planner planner, uint32_t seed,
                std::string* json) {
-    SceneRun run{planner, {}, {}, {}, false, seed};
+    SceneRun run{planner, {}, {}, 0, false, seed};
     current = &run;
     gameScene = GameScene{};
     HeadlessReset();
+    // Every scene is a fresh start of the program, as a page load is: its records all zero.
+    gameState = {};
+    uiState = {};
+    appState = {};
+    std::fill(std::begin(board), std::end(board), CELL_EMPTY);
+    animateRemoval = 0;
     HeadlessSetIdleHandler(OnIdle, nullptr);
-    WinMain(&PROGRAM_MODULE, nullptr, "", SW_SHOW);
+    CoreRunProgram("");
     HeadlessSetIdleHandler(nullptr, nullptr);
     current = nullptr;
     const size_t framed = run.steps.size() - (!run.steps.empty() && run.steps.back().ends ? 1 : 0);
@@ -404,9 +450,9 @@ int main(int argc, char** argv) {
     const uint32_t seed = static_cast<uint32_t>(std::strtoul(argv[1], nullptr, 10));
     const std::string folder = argv[2];
     const Point minimise = Middle(MINIMISE);
-    std::string json = "{\n  \"seed\": " + std::to_string(seed) + ",\n  \"minimise\": {\"x\": " +
-                       std::to_string(minimise.x) + ", \"y\": " + std::to_string(minimise.y) +
-                       "},\n  \"scenes\": {\n";
+    std::string json = "{\n  \"seed\": " + std::to_string(seed) +
+                       ",\n  \"minimise\": {\"x\": " + std::to_string(minimise.x) +
+                       ", \"y\": " + std::to_string(minimise.y) + "},\n  \"scenes\": {\n";
     const struct {
         const char* name;
         Planner planner;
