@@ -398,6 +398,10 @@ const CASES = {
     });
     check(manifest.name === 'Tovrin' && manifest.start_url && manifest.display === 'standalone', JSON.stringify(manifest));
     check(manifest.icons.length > 0, 'the manifest has no icon');
+    // Chromium's own verdict on whether the page can be installed as an app.
+    const session = await page.createCDPSession();
+    const { installabilityErrors } = await session.send('Page.getInstallabilityErrors');
+    check(installabilityErrors.length === 0, `not installable: ${JSON.stringify(installabilityErrors)}`);
     for (const icon of manifest.icons) {
       const size = await page.evaluate(async (src) => {
         const image = new Image();
