@@ -64,14 +64,21 @@ try {
   await page.waitForFunction(() => window.tovrin && window.tovrin.idle && window.tovrin.idle(), { timeout: 60000 });
   const costs = await page.evaluate((count) => {
     window.tovrin.benchPresent(50);
+    window.tovrin.benchConvert(50);
     window.tovrin.benchCopy(50);
-    return { present: window.tovrin.benchPresent(count), copy: window.tovrin.benchCopy(count) };
+    return {
+      present: window.tovrin.benchPresent(count),
+      convert: window.tovrin.benchConvert(count),
+      copy: window.tovrin.benchCopy(count),
+    };
   }, PRESENTS);
   const present = (costs.present * 1000) / PRESENTS;
+  const convert = (costs.convert * 1000) / PRESENTS;
   const copy = (costs.copy * 1000) / PRESENTS;
   console.log(
-    `a present (whole frame converted and put): ${present.toFixed(1)} us; a plain copy of the frame: ` +
-      `${copy.toFixed(1)} us (${(present / copy).toFixed(1)} times as long), ${PRESENTS} of each`
+    `a present (whole frame converted and put): ${present.toFixed(1)} us, of which the conversion ` +
+      `${convert.toFixed(1)} us; a plain copy of the frame: ${copy.toFixed(1)} us ` +
+      `(the present ${(present / copy).toFixed(1)} times as long), ${PRESENTS} of each`
   );
 } finally {
   await browser.close();

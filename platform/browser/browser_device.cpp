@@ -175,6 +175,17 @@ extern "C" EMSCRIPTEN_KEEPALIVE double BrowserBenchPresent(int32_t count) {
     return emscripten_get_now() - start;
 }
 
+// The conversion alone, without putting the picture on the canvas.
+extern "C" EMSCRIPTEN_KEEPALIVE double BrowserBenchConvert(int32_t count) {
+    const uint8_t* frame = CoreShownFrame();
+    const double start = emscripten_get_now();
+    for (int32_t i = 0; i < count; ++i) {
+        ConvertBand(frame, DeviceRect{0, 0, DEVICE_WIDTH, DEVICE_HEIGHT});
+        benchSink = browser.rgba[i % sizeof browser.rgba];
+    }
+    return emscripten_get_now() - start;
+}
+
 extern "C" EMSCRIPTEN_KEEPALIVE double BrowserBenchCopy(int32_t count) {
     const uint8_t* frame = CoreShownFrame();
     const double start = emscripten_get_now();

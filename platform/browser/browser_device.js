@@ -206,6 +206,9 @@ mergeInto(LibraryManager.library, {
       window.tovrin.benchPresent = function (count) {
         return Module['_BrowserBenchPresent'](count);
       };
+      window.tovrin.benchConvert = function (count) {
+        return Module['_BrowserBenchConvert'](count);
+      };
       window.tovrin.benchCopy = function (count) {
         return Module['_BrowserBenchCopy'](count);
       };

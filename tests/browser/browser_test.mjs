@@ -209,7 +209,10 @@ async function play(page, step, { touch = false } = {}) {
   const before = await page.evaluate(() => window.tovrin.stats.queued);
   let queued = 0;
   for (const event of step.events) {
-    if (event.type === 'down' || event.type === 'up') {
+    if (event.implied) {
+      // The page makes this one itself.
+      ++queued;
+    } else if (event.type === 'down' || event.type === 'up') {
       const point = await pagePoint(page, event.x, event.y);
       const x = event.outside ? point.right + 30 : point.x;
       if (touch) {
@@ -219,6 +222,7 @@ async function play(page, step, { touch = false } = {}) {
         await page.mouse.move(x, point.y);
         if (event.type === 'down') await page.mouse.down();
         else await page.mouse.up();
+        page.pressed = event.type === 'down';
       }
       ++queued;
       // Each event once the program is idle again, as the expected frames were made; after the
@@ -229,6 +233,11 @@ async function play(page, step, { touch = false } = {}) {
       await other.bringToFront();
       await page.waitForFunction(() => document.visibilityState === 'hidden', { timeout: STEP_TIMEOUT_MS });
       page.otherTab = other;
+      if (page.pressed) {
+        // Let go of the mouse the page already released for the game.
+        await page.mouse.up();
+        page.pressed = false;
+      }
       ++queued;
     } else if (event.type === 'resume') {
       if (page.otherTab) {

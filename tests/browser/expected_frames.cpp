@@ -37,12 +37,14 @@ constexpr const char* EVENT_NAMES[] = {"down", "up", "hide", "resume"};
 
 // Pen events in device pixels; `outside` marks a pen-up a page must make off the canvas, to the
 // right of it, whose nearest device pixel is (x, y). A page plays a hide by showing another tab
-// and a resume by coming back and tapping.
+// and a resume by coming back and tapping. An `implied` event is one the page makes itself: the
+// pen-up it gives a press when the page is hidden.
 struct PenEvent {
     EventKind kind;
     int32_t x;
     int32_t y;
     bool outside;
+    bool implied = false;
 };
 
 // `ends`: the program ends after this step, so no frame follows it.
@@ -298,8 +300,10 @@ bool PlanReleaseOutside(Step* step) {
     }
 }
 
-// Suspended by another program with a panel open and resumed; minimised and resumed.
+// Suspended by another program with a panel open and resumed; minimised and resumed; hidden
+// while Start/Stop is pressed, which deals a level on the release, and resumed.
 bool PlanSuspend(Step* step) {
+    const Point start = Middle(START_STOP);
     switch (current->steps.size()) {
     case 1:
         *step = Step{"rules-opened", TapAt(Middle(HELP))};
@@ -318,6 +322,18 @@ bool PlanSuspend(Step* step) {
         return true;
     case 6:
         *step = Step{"resumed-again", {PenEvent{EVENT_RESUME, 0, 0, false}}};
+        return true;
+    case 7:
+        *step = Step{"start-pressed", {PenEvent{EVENT_DOWN, start.x, start.y, false}}};
+        return true;
+    case 8:
+        // Hidden while pressed: the press still gets its release, then the game steps aside.
+        *step = Step{
+            "hidden-while-pressed",
+            {PenEvent{EVENT_UP, start.x, start.y, false, true}, PenEvent{EVENT_HIDE, 0, 0, false}}};
+        return true;
+    case 9:
+        *step = Step{"resumed-dealt", {PenEvent{EVENT_RESUME, 0, 0, false}}};
         return true;
     default:
         return false;
@@ -386,7 +402,8 @@ void AppendEvents(const Step& step, std::string* json) {
         const PenEvent& event = step.events[e];
         *json += std::string(e == 0 ? "" : ", ") + "{\"type\": \"" + EVENT_NAMES[event.kind] +
                  "\", \"x\": " + std::to_string(event.x) + ", \"y\": " + std::to_string(event.y) +
-                 (event.outside ? ", \"outside\": true" : "") + "}";
+                 (event.outside ? ", \"outside\": true" : "") +
+                 (event.implied ? ", \"implied\": true" : "") + "}";
     }
 }
 
