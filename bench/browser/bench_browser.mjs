@@ -62,14 +62,21 @@ try {
   const page = await browser.newPage();
   await page.goto(server.url);
   await page.waitForFunction(() => window.tovrin && window.tovrin.idle && window.tovrin.idle(), { timeout: 60000 });
+  // In calls of ten, as the game's presents come one call each: the browser compiles a
+  // function's optimised code only after it has been called a few times.
   const costs = await page.evaluate((count) => {
-    window.tovrin.benchPresent(50);
-    window.tovrin.benchConvert(50);
-    window.tovrin.benchCopy(50);
+    const time = (run, total) => {
+      let spent = 0;
+      for (let done = 0; done < total; done += 10) spent += run(10);
+      return spent;
+    };
+    time(window.tovrin.benchPresent, 500);
+    time(window.tovrin.benchConvert, 500);
+    time(window.tovrin.benchCopy, 500);
     return {
-      present: window.tovrin.benchPresent(count),
-      convert: window.tovrin.benchConvert(count),
-      copy: window.tovrin.benchCopy(count),
+      present: time(window.tovrin.benchPresent, count),
+      convert: time(window.tovrin.benchConvert, count),
+      copy: time(window.tovrin.benchCopy, count),
     };
   }, PRESENTS);
   const present = (costs.present * 1000) / PRESENTS;

@@ -42,28 +42,39 @@ struct BrowserState {
     alignas(16) uint8_t rgba[DEVICE_WIDTH * DEVICE_HEIGHT * 4];
     uint8_t icon[ICON_MOST * ICON_MOST * 4];
     uint8_t benchCopy[DEVICE_FRAME_BYTES];
+    uint32_t colours[65536];
+    bool coloursFilled;
 };
 
 BrowserState browser{};
 volatile uint8_t benchSink = 0;
 
 // 5-6-5 to 8 bits a channel, each channel's bits repeated into its low bits so that full white
-// stays full white.
+// stays full white: the canvas's 32-bit word of every 16-bit value (red in its lowest byte, as
+// the canvas's bytes lie on a little-endian machine, which WebAssembly always is). A table of
+// all 65536 is made once; a pixel is then one look-up.
+void FillColourTable() {
+    for (uint32_t value = 0; value < 65536; ++value) {
+        const uint32_t red = value >> 11;
+        const uint32_t green = (value >> 5) & 0x3F;
+        const uint32_t blue = value & 0x1F;
+        browser.colours[value] = (red << 3 | red >> 2) | (green << 2 | green >> 4) << 8 |
+                                 (blue << 3 | blue >> 2) << 16 | 0xFF000000u;
+    }
+    browser.coloursFilled = true;
+}
+
 void ConvertBand(const uint8_t* frame, DeviceRect band) {
+    if (!browser.coloursFilled) {
+        FillColourTable();
+    }
+    const int32_t width = band.right - band.left;
     for (int32_t y = band.top; y < band.bottom; ++y) {
         const uint8_t* in = frame + (y * DEVICE_WIDTH + band.left) * 2;
         uint8_t* out = browser.rgba + (y * DEVICE_WIDTH + band.left) * 4;
-        for (int32_t x = band.left; x < band.right; ++x) {
-            const uint32_t value = static_cast<uint32_t>(in[0]) | static_cast<uint32_t>(in[1]) << 8;
-            const uint32_t red = value >> 11;
-            const uint32_t green = (value >> 5) & 0x3F;
-            const uint32_t blue = value & 0x1F;
-            out[0] = static_cast<uint8_t>(red << 3 | red >> 2);
-            out[1] = static_cast<uint8_t>(green << 2 | green >> 4);
-            out[2] = static_cast<uint8_t>(blue << 3 | blue >> 2);
-            out[3] = 0xFF;
-            in += 2;
-            out += 4;
+        for (int32_t x = 0; x < width; ++x) {
+            const uint32_t word = browser.colours[in[x * 2] | in[x * 2 + 1] << 8];
+            std::memcpy(out + x * 4, &word, sizeof word);
         }
     }
 }
