@@ -398,6 +398,10 @@ const CASES = {
     await page.setViewport({ width: 200, height: 200 });
     const small = await page.evaluate(() => document.getElementById('screen').getBoundingClientRect().width);
     check(small === 240, `screen ${small} wide in a small viewport`);
+    // At 1.5 device pixels a page pixel, 1200 x 1500 device pixels fit four times the screen:
+    // each game pixel is a square of 4 x 4 device pixels, 640 page pixels across.
+    await page.setViewport({ width: 800, height: 1000, deviceScaleFactor: 1.5 });
+    await page.waitForFunction(() => document.getElementById('screen').getBoundingClientRect().width === 640, { timeout: STEP_TIMEOUT_MS });
     await page.setViewport({ width: 800, height: 1000 });
 
     const manifest = await page.evaluate(async () => {
