@@ -3,15 +3,21 @@
 BUILD_PACKAGES := cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libbenchmark-dev \
                   libsdl2-dev libpng-dev
 TEST_PACKAGES  := $(BUILD_PACKAGES) clang libclang-rt-14-dev xvfb xauth openbox libx11-dev libxtst-dev \
-                  desktop-file-utils appstream lintian dpkg-dev fakeroot file man-db
+                  desktop-file-utils appstream lintian dpkg-dev fakeroot file man-db \
+                  emscripten nodejs chromium
 BENCH_PACKAGES := $(BUILD_PACKAGES) xvfb xauth libx11-dev libxtst-dev liblz4-dev libzstd-dev \
-                  lz4 zstd
+                  lz4 zstd emscripten nodejs chromium
 ART_PACKAGES   := $(BUILD_PACKAGES) libfreetype-dev fonts-dejavu-core
+# The browser build: Debian's Emscripten (with its clang, lld, binaryen and Node's acorn). The
+# browser tests and benchmarks (in TEST_ and BENCH_PACKAGES) add Debian's Chromium.
+WEB_PACKAGES   := $(BUILD_PACKAGES) emscripten nodejs
 
 BUILD      ?= build
 ASAN_BUILD ?= build-asan
 FUZZ_BUILD ?= build-fuzz
 BENCH_BUILD ?= build-bench
+WEB_BUILD  ?= build-web
+WEB_PORT   ?= 8080
 JOBS       ?= $(shell nproc)
 # make fuzz runs long; make test runs the same fuzzer for a bounded minute.
 FUZZ_SECONDS ?= 600
@@ -23,7 +29,7 @@ STRESS_ROUNDS ?= 1000
 
 CONFIGURE = cmake -S . -G Ninja -Wno-dev
 
-.PHONY: play test soak stress bench fuzz art art-sheet screenshots package build clean
+.PHONY: play test soak stress bench fuzz art art-sheet screenshots package build clean web web-play npm
 
 build:
 	@scripts/ensure-packages.sh $(BUILD_PACKAGES)
@@ -33,9 +39,25 @@ build:
 play: build
 	@$(BUILD)/shell/tovrin
 
-test:
-	@scripts/ensure-packages.sh $(TEST_PACKAGES)
+# Node's package manager comes with Node from most sources; Debian packages it apart.
+npm:
+	@command -v npm >/dev/null 2>&1 || scripts/ensure-packages.sh npm
+
+# The browser version: the resource compiler is built natively first, then the game with
+# Emscripten into $(WEB_BUILD)/web.
+web:
+	@scripts/ensure-packages.sh $(WEB_PACKAGES)
 	@$(CONFIGURE) -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+	@cmake --build $(BUILD) -j $(JOBS) --target rescomp
+	@JOBS=$(JOBS) scripts/build-web.sh $(BUILD)/tools/rescomp/rescomp $(WEB_BUILD)
+
+web-play: web
+	@node scripts/serve-web.mjs $(WEB_BUILD)/web $(WEB_PORT)
+
+test: npm
+	@scripts/ensure-packages.sh $(TEST_PACKAGES)
+	@$(CONFIGURE) -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	    -DTOVRIN_WEB_BUILD=$(abspath $(WEB_BUILD)) >/dev/null
 	cmake --build $(BUILD) -j $(JOBS)
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 	@$(CONFIGURE) -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DTOVRIN_SANITIZE=ON >/dev/null
@@ -65,9 +87,10 @@ stress:
 	cmake --build $(BUILD) -j $(JOBS) --target start_stress start_probe
 	$(BUILD)/tests/platform/link/start_stress $(STRESS_ROUNDS)
 
-bench:
+bench: npm web
 	@scripts/ensure-packages.sh $(BENCH_PACKAGES)
-	@$(CONFIGURE) -B $(BENCH_BUILD) -DCMAKE_BUILD_TYPE=Release -DTOVRIN_BENCH=ON >/dev/null
+	@$(CONFIGURE) -B $(BENCH_BUILD) -DCMAKE_BUILD_TYPE=Release -DTOVRIN_BENCH=ON \
+	    -DTOVRIN_WEB_BUILD=$(abspath $(WEB_BUILD)) >/dev/null
 	cmake --build $(BENCH_BUILD) -j $(JOBS)
 	bench/run-benchmarks.sh $(BENCH_BUILD)
 
@@ -85,7 +108,7 @@ package: build
 	cd $(BUILD) && cpack -G DEB
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) $(BENCH_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) $(BENCH_BUILD) $(WEB_BUILD)
 
 screenshots: build
 	@mkdir -p docs/screenshots

@@ -1,5 +1,5 @@
 // level.cpp: deals a level's obstacles and blocks from the random draws and draws the new board.
-#include <bit>
+#include <cstring>
 
 #include "platform/platform.h"
 #include "rules/cell_drawing.h"
@@ -10,11 +10,19 @@ namespace {
 // A free cell gets a block when its draw is above this: 10923 of the 32768 draws.
 constexpr int32_t BLOCK_THRESHOLD = 21844;
 
+// The float whose bits these are. A copy rather than std::bit_cast, which the browser build's
+// standard library (Emscripten 3.1.6) lacks.
+float FloatFromBits(uint32_t bits) {
+    float value = 0.0f;
+    std::memcpy(&value, &bits, sizeof value);
+    return value;
+}
+
 // Turns a draw 0..32767 into a column or row the way the game always has, in single precision:
 // the result is floor(12 * draw / 32767), which is 12 for the single draw 32767.
 int32_t ObstacleCoordinate(int32_t draw) {
-    const float scale = std::bit_cast<float>(0x38000100u);  // nearest float to 1 / 32767
-    const float factor = std::bit_cast<float>(0xC1400000u); // -12.0
+    const float scale = FloatFromBits(0x38000100u);  // nearest float to 1 / 32767
+    const float factor = FloatFromBits(0xC1400000u); // -12.0
     const float scaled = static_cast<float>(draw) * scale;
     const float product = scaled * factor;
     const int32_t coordinate = -static_cast<int32_t>(product);

@@ -1,0 +1,471 @@
+// browser_test.mjs: the browser build of the game in the installed headless Chromium, frame for
+// frame against the headless device (expected_frames), plus the page around it.
+//
+// Usage: node browser_test.mjs --case NAME --web DIR --expected DIR --modules DIR --output DIR
+// NAME is one of the cases below; DIR of --modules holds node_modules with puppeteer-core. The
+// browser is $TOVRIN_CHROMIUM or chromium from PATH. On a frame that differs, OUTPUT gets
+// <step>-actual.png, <step>-expected.png and <step>-diff.png.
+import { createRequire } from 'node:module';
+import { execFileSync } from 'node:child_process';
+import { mkdirSync, readFileSync, writeFileSync } from 'node:fs';
+import { join, resolve } from 'node:path';
+import { deflateSync } from 'node:zlib';
+import { serve } from '../../scripts/serve-web.mjs';
+
+const WIDTH = 240;
+const HEIGHT = 320;
+const STEP_TIMEOUT_MS = 60000;
+
+function options() {
+  const args = process.argv.slice(2);
+  const result = {};
+  for (let i = 0; i < args.length; i += 2) {
+    if (!args[i].startsWith('--') || args[i + 1] === undefined) throw new Error(`bad argument ${args[i]}`);
+    result[args[i].slice(2)] = args[i + 1];
+  }
+  for (const name of ['case', 'web', 'expected', 'modules', 'output']) {
+    if (!result[name]) throw new Error(`--${name} is missing`);
+  }
+  return result;
+}
+
+const settings = options();
+const require = createRequire(join(resolve(settings.modules), 'node_modules') + '/');
+const puppeteer = require('puppeteer-core');
+const script = JSON.parse(readFileSync(join(settings.expected, 'script.json'), 'utf8'));
+
+// ---------------------------------------------------------------------------------------------
+// Pictures.
+
+// A stored frame (5-6-5, low byte first) as RGBA, each channel's bits repeated into its low bits.
+function frameToRgba(frame) {
+  const rgba = Buffer.alloc(WIDTH * HEIGHT * 4);
+  for (let i = 0; i < WIDTH * HEIGHT; ++i) {
+    const value = frame[i * 2] | (frame[i * 2 + 1] << 8);
+    const red = value >> 11;
+    const green = (value >> 5) & 0x3f;
+    const blue = value & 0x1f;
+    rgba[i * 4] = (red << 3) | (red >> 2);
+    rgba[i * 4 + 1] = (green << 2) | (green >> 4);
+    rgba[i * 4 + 2] = (blue << 3) | (blue >> 2);
+    rgba[i * 4 + 3] = 255;
+  }
+  return rgba;
+}
+
+const CRC_TABLE = Array.from({ length: 256 }, (_, n) => {
+  let c = n;
+  for (let k = 0; k < 8; ++k) c = c & 1 ? 0xedb88320 ^ (c >>> 1) : c >>> 1;
+  return c >>> 0;
+});
+
+function crc32(bytes) {
+  let c = 0xffffffff;
+  for (const byte of bytes) c = CRC_TABLE[(c ^ byte) & 0xff] ^ (c >>> 8);
+  return (c ^ 0xffffffff) >>> 0;
+}
+
+function pngChunk(type, data) {
+  const head = Buffer.alloc(8);
+  head.writeUInt32BE(data.length, 0);
+  head.write(type, 4, 'latin1');
+  const tail = Buffer.alloc(4);
+  tail.writeUInt32BE(crc32(Buffer.concat([head.subarray(4), data])), 0);
+  return Buffer.concat([head, data, tail]);
+}
+
+function writePng(path, rgba) {
+  const header = Buffer.alloc(13);
+  header.writeUInt32BE(WIDTH, 0);
+  header.writeUInt32BE(HEIGHT, 4);
+  header[8] = 8; // bits a channel
+  header[9] = 6; // RGBA
+  const rows = Buffer.alloc((WIDTH * 4 + 1) * HEIGHT);
+  for (let y = 0; y < HEIGHT; ++y) {
+    rgba.copy(rows, y * (WIDTH * 4 + 1) + 1, y * WIDTH * 4, (y + 1) * WIDTH * 4);
+  }
+  const signature = Buffer.from([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a]);
+  writeFileSync(
+    path,
+    Buffer.concat([signature, pngChunk('IHDR', header), pngChunk('IDAT', deflateSync(rows)), pngChunk('IEND', Buffer.alloc(0))])
+  );
+}
+
+// Compares the canvas with an expected frame; on a difference leaves the three pictures.
+function expectFrame(actual, expectedFile, label) {
+  const expected = frameToRgba(readFileSync(join(settings.expected, expectedFile)));
+  let differing = 0;
+  let first = -1;
+  const diff = Buffer.alloc(expected.length);
+  for (let i = 0; i < WIDTH * HEIGHT; ++i) {
+    const same =
+      actual[i * 4] === expected[i * 4] &&
+      actual[i * 4 + 1] === expected[i * 4 + 1] &&
+      actual[i * 4 + 2] === expected[i * 4 + 2] &&
+      actual[i * 4 + 3] === expected[i * 4 + 3];
+    if (!same) {
+      ++differing;
+      if (first < 0) first = i;
+      diff.set([255, 0, 255, 255], i * 4);
+    } else {
+      diff.set([expected[i * 4] >> 2, expected[i * 4 + 1] >> 2, expected[i * 4 + 2] >> 2, 255], i * 4);
+    }
+  }
+  if (differing === 0) return;
+  const folder = resolve(settings.output);
+  mkdirSync(folder, { recursive: true });
+  writePng(join(folder, `${label}-actual.png`), actual);
+  writePng(join(folder, `${label}-expected.png`), expected);
+  writePng(join(folder, `${label}-diff.png`), diff);
+  throw new Error(
+    `${label}: ${differing} pixels differ, the first at (${first % WIDTH}, ${Math.floor(first / WIDTH)}); ` +
+      `pictures in ${folder}`
+  );
+}
+
+// ---------------------------------------------------------------------------------------------
+// The browser and the page.
+
+function chromiumPath() {
+  if (process.env.TOVRIN_CHROMIUM) return process.env.TOVRIN_CHROMIUM;
+  try {
+    return execFileSync('sh', ['-c', 'command -v chromium'], { encoding: 'utf8' }).trim();
+  } catch {
+    throw new Error('no chromium on PATH (set TOVRIN_CHROMIUM to the browser to use)');
+  }
+}
+
+async function launch() {
+  const args = ['--disable-gpu', '--window-size=800,1000'];
+  // Chromium's sandbox refuses to run as root.
+  if (process.getuid?.() === 0) args.push('--no-sandbox');
+  return puppeteer.launch({
+    executablePath: chromiumPath(),
+    headless: true,
+    args,
+    defaultViewport: { width: 800, height: 1000 },
+  });
+}
+
+function check(condition, message) {
+  if (!condition) throw new Error(message);
+}
+
+async function state(page) {
+  return page.evaluate(() => document.body.getAttribute('data-state'));
+}
+
+async function waitForState(page, wanted) {
+  await page.waitForFunction((name) => document.body.getAttribute('data-state') === name, { timeout: STEP_TIMEOUT_MS }, wanted);
+}
+
+// Waits until the program has taken every event the page queued and waits for more.
+async function waitIdle(page, queuedAtLeast = 0) {
+  await page.waitForFunction(
+    (count) => window.tovrin && window.tovrin.stats && window.tovrin.stats.queued >= count && window.tovrin.stats.handed === window.tovrin.stats.queued && window.tovrin.idle(),
+    { timeout: STEP_TIMEOUT_MS, polling: 20 },
+    queuedAtLeast
+  );
+}
+
+async function openGame(browser, url, query = '') {
+  const page = await browser.newPage();
+  const errors = [];
+  page.on('pageerror', (error) => errors.push(String(error)));
+  page.errors = errors;
+  await page.goto(url + query);
+  await page.waitForFunction(() => window.tovrin && window.tovrin.stats && window.tovrin.stats.frames > 0, { timeout: STEP_TIMEOUT_MS });
+  await waitIdle(page);
+  return page;
+}
+
+async function readCanvas(page) {
+  const encoded = await page.evaluate(() => {
+    const canvas = document.getElementById('screen');
+    const data = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
+    let text = '';
+    for (let i = 0; i < data.length; i += 0x8000) text += String.fromCharCode.apply(null, data.subarray(i, i + 0x8000));
+    return btoa(text);
+  });
+  return Buffer.from(encoded, 'base64');
+}
+
+// The page point at the middle of a device pixel.
+async function pagePoint(page, x, y) {
+  const rect = await page.evaluate(() => {
+    const box = document.getElementById('screen').getBoundingClientRect();
+    return { left: box.left, top: box.top, width: box.width, height: box.height };
+  });
+  return {
+    x: rect.left + ((x + 0.5) * rect.width) / WIDTH,
+    y: rect.top + ((y + 0.5) * rect.height) / HEIGHT,
+    right: rect.left + rect.width,
+  };
+}
+
+// Plays one step's events as a player would: pen events with the mouse (or a finger), a focus
+// loss by showing another tab, a resume by coming back and tapping the page.
+async function play(page, step, { touch = false } = {}) {
+  const before = await page.evaluate(() => window.tovrin.stats.queued);
+  let queued = 0;
+  for (const event of step.events) {
+    if (event.implied) {
+      // The page makes this one itself.
+      ++queued;
+    } else if (event.type === 'down' || event.type === 'up') {
+      const point = await pagePoint(page, event.x, event.y);
+      const x = event.outside ? point.right + 30 : point.x;
+      if (touch) {
+        if (event.type === 'down') await page.touchscreen.touchStart(x, point.y);
+        else await page.touchscreen.touchEnd();
+      } else {
+        await page.mouse.move(x, point.y);
+        if (event.type === 'down') await page.mouse.down();
+        else await page.mouse.up();
+        page.pressed = event.type === 'down';
+      }
+      ++queued;
+      // Each event once the program is idle again, as the expected frames were made; after the
+      // last event of a step that ends the program, it never is.
+      if (!(step.ends && event === step.events[step.events.length - 1])) await waitIdle(page, before + queued);
+    } else if (event.type === 'hide') {
+      const other = await page.browser().newPage();
+      await other.bringToFront();
+      await page.waitForFunction(() => document.visibilityState === 'hidden', { timeout: STEP_TIMEOUT_MS });
+      page.otherTab = other;
+      if (page.pressed) {
+        // Let go of the mouse the page already released for the game.
+        await page.mouse.up();
+        page.pressed = false;
+      }
+      ++queued;
+    } else if (event.type === 'resume') {
+      if (page.otherTab) {
+        await page.bringToFront();
+        await page.otherTab.close();
+        page.otherTab = null;
+      }
+      await waitForState(page, 'paused');
+      await page.mouse.click(400, 500);
+      ++queued;
+    }
+  }
+  if (!step.ends) await waitIdle(page, before + queued);
+}
+
+async function playScene(page, scene, label, { touchEvery = 0 } = {}) {
+  const steps = script.scenes[scene];
+  expectFrame(await readCanvas(page), steps[0].frame, `${label}-0-${steps[0].name}`);
+  for (let i = 1; i < steps.length; ++i) {
+    const step = steps[i];
+    await play(page, step, { touch: touchEvery > 0 && i % touchEvery === 0 });
+    if (step.ends) {
+      await waitForState(page, 'ended');
+      continue;
+    }
+    expectFrame(await readCanvas(page), step.frame, `${label}-${i}-${step.name}`);
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// The cases.
+
+const CASES = {
+  // The first screen, with the generator left to the clock.
+  async startup(browser, url) {
+    const page = await openGame(browser, url);
+    expectFrame(await readCanvas(page), script.scenes.game[0].frame, 'startup');
+    check((await state(page)) === 'playing', 'the page does not show the game');
+    check(page.errors.length === 0, `page errors: ${page.errors.join('; ')}`);
+  },
+
+  // The scripted game of the fixed seed, every second step tapped with a finger.
+  async game(browser, url) {
+    const page = await openGame(browser, url, `?seed=${script.seed}`);
+    await playScene(page, 'game', 'game', { touchEvery: 2 });
+    check(page.errors.length === 0, `page errors: ${page.errors.join('; ')}`);
+  },
+
+  // A press on a button whose release comes off the canvas lifts the button.
+  async 'release-outside'(browser, url) {
+    const page = await openGame(browser, url, `?seed=${script.seed}`);
+    await playScene(page, 'release-outside', 'release-outside');
+  },
+
+  // Another tab in front suspends the game; coming back and tapping resumes it as it was, with
+  // a panel open; the minimise button hides it the same way.
+  async 'suspend-resume'(browser, url) {
+    const page = await openGame(browser, url, `?seed=${script.seed}`);
+    await playScene(page, 'suspend', 'suspend');
+  },
+
+  // A second tab hands over to the first and says so; when the first ends, it offers to play.
+  async 'second-tab'(browser, url) {
+    const first = await openGame(browser, url, `?seed=${script.seed}`);
+    const before = await readCanvas(first);
+    // The minimise button: the first tab's game steps aside.
+    const minimise = script.minimise;
+    await play(first, { events: [{ type: 'down', x: minimise.x, y: minimise.y }, { type: 'up', x: minimise.x, y: minimise.y }] });
+    await waitForState(first, 'paused');
+    const second = await browser.newPage();
+    await second.goto(url);
+    await waitForState(second, 'elsewhere');
+    const notice = await second.evaluate(() => document.getElementById('elsewhere').innerText);
+    check(/already running in another tab/.test(notice), `the second tab says: ${notice}`);
+    check((await second.evaluate(() => window.tovrin.stats.frames)) === 0, 'the second tab drew a game');
+    // The first tab came forward by itself.
+    await waitForState(first, 'playing');
+    await first.bringToFront();
+    await waitIdle(first);
+    expectFrame(await readCanvas(first), script.scenes.game[0].frame, 'second-tab-first-resumed');
+    check(Buffer.compare(before, await readCanvas(first)) === 0, 'the first tab came back changed');
+    await first.close();
+    await waitForState(second, 'elsewhere-ended');
+    await second.bringToFront();
+    await Promise.all([second.waitForNavigation(), second.click('#elsewhere-ended button')]);
+    await second.waitForFunction(() => window.tovrin && window.tovrin.stats.frames > 0, { timeout: STEP_TIMEOUT_MS });
+    await waitForState(second, 'playing');
+  },
+
+  // Yes to the exit question ends the program; the page says so and starts it again.
+  async 'end'(browser, url) {
+    const page = await openGame(browser, url, `?seed=${script.seed}`);
+    await playScene(page, 'exit', 'exit');
+    const notice = await page.evaluate(() => document.getElementById('ended').innerText);
+    check(/has ended/.test(notice) && /start it again/i.test(notice), `the end page says: ${notice}`);
+    check((await page.evaluate(() => window.tovrin.exitCode)) === 0, 'the exit code is not 0');
+    await Promise.all([page.waitForNavigation(), page.click('#ended button')]);
+    await page.waitForFunction(() => window.tovrin && window.tovrin.stats.frames > 0, { timeout: STEP_TIMEOUT_MS });
+    await waitForState(page, 'playing');
+  },
+
+  // The message box is a modal dialog with the caption, the text and OK.
+  async dialog(browser, url) {
+    const page = await openGame(browser, url);
+    const answer = page.evaluate(() => window.tovrinPage.messageBox('The given screen dimension is not supported by the program.', 'Error'));
+    await page.waitForSelector('#message[open]');
+    const shown = await page.evaluate(() => {
+      const dialog = document.getElementById('message');
+      return {
+        modal: dialog.matches(':modal'),
+        caption: document.getElementById('message-caption').textContent,
+        text: document.getElementById('message-text').textContent,
+        button: dialog.querySelector('button').textContent,
+      };
+    });
+    check(shown.modal, 'the message box is not modal');
+    check(shown.caption === 'Error', `caption ${shown.caption}`);
+    check(shown.text === 'The given screen dimension is not supported by the program.', `text ${shown.text}`);
+    check(shown.button === 'OK', `button ${shown.button}`);
+    // A tap on the game behind the dialog does not reach it.
+    const queued = await page.evaluate(() => window.tovrin.stats.queued);
+    const point = await pagePoint(page, 55, 282);
+    await page.mouse.click(point.x, point.y);
+    await page.click('#message button');
+    check((await answer) === 1, 'OK does not answer 1');
+    check(!(await page.evaluate(() => document.getElementById('message').open)), 'the dialog stays open');
+    check((await page.evaluate(() => window.tovrin.stats.queued)) === queued, 'a tap went through the dialog');
+  },
+
+  // Title, icon, manifest, the screen's whole-number scale, and a start with the network gone.
+  async page(browser, url) {
+    const page = await openGame(browser, url);
+    check((await page.title()) === 'Tovrin', `title ${await page.title()}`);
+    const layout = await page.evaluate(() => {
+      const box = document.getElementById('screen').getBoundingClientRect();
+      const style = getComputedStyle(document.getElementById('screen'));
+      const body = getComputedStyle(document.body);
+      return {
+        width: box.width,
+        height: box.height,
+        left: box.left,
+        top: box.top,
+        rendering: style.imageRendering,
+        touch: style.touchAction,
+        select: body.userSelect,
+        overflow: body.overflow,
+        viewportWidth: document.documentElement.clientWidth,
+        viewportHeight: document.documentElement.clientHeight,
+      };
+    });
+    // 800 x 1000 fits three times 240 x 320.
+    check(layout.width === 720 && layout.height === 960, `screen ${layout.width} x ${layout.height}`);
+    check(Math.abs(layout.left - (layout.viewportWidth - 720) / 2) <= 0.5, `screen not centred: left ${layout.left}`);
+    check(Math.abs(layout.top - (layout.viewportHeight - 960) / 2) <= 0.5, `screen not centred: top ${layout.top}`);
+    check(layout.rendering === 'pixelated' || layout.rendering === 'crisp-edges', `rendering ${layout.rendering}`);
+    check(layout.touch === 'none' && layout.select === 'none' && layout.overflow === 'hidden', JSON.stringify(layout));
+    // A viewport smaller than the screen still shows it whole-sized, once.
+    await page.setViewport({ width: 200, height: 200 });
+    const small = await page.evaluate(() => document.getElementById('screen').getBoundingClientRect().width);
+    check(small === 240, `screen ${small} wide in a small viewport`);
+    // At 1.5 device pixels a page pixel, 1200 x 1500 device pixels fit four times the screen:
+    // each game pixel is a square of 4 x 4 device pixels, 640 page pixels across.
+    await page.setViewport({ width: 800, height: 1000, deviceScaleFactor: 1.5 });
+    await page.waitForFunction(() => document.getElementById('screen').getBoundingClientRect().width === 640, { timeout: STEP_TIMEOUT_MS });
+    await page.setViewport({ width: 800, height: 1000 });
+
+    const manifest = await page.evaluate(async () => {
+      const link = document.querySelector('link[rel="manifest"]');
+      const response = await fetch(link.href);
+      return response.json();
+    });
+    check(manifest.name === 'Tovrin' && manifest.start_url && manifest.display === 'standalone', JSON.stringify(manifest));
+    check(manifest.icons.length > 0, 'the manifest has no icon');
+    // Chromium's own verdict on whether the page can be installed as an app.
+    const session = await page.createCDPSession();
+    const { installabilityErrors } = await session.send('Page.getInstallabilityErrors');
+    check(installabilityErrors.length === 0, `not installable: ${JSON.stringify(installabilityErrors)}`);
+    for (const icon of manifest.icons) {
+      const size = await page.evaluate(async (src) => {
+        const image = new Image();
+        image.src = src;
+        await image.decode();
+        return `${image.naturalWidth}x${image.naturalHeight}`;
+      }, icon.src);
+      check(size === icon.sizes, `icon ${icon.src} is ${size}, not ${icon.sizes}`);
+    }
+    const favicon = await page.evaluate(() => document.querySelector('link[rel="icon"]').href);
+    check(favicon.startsWith('data:image/png'), 'the page icon is not the program\'s icon');
+
+    // Offline: the service worker holds every file, and the game starts without the network.
+    await page.evaluate(async () => {
+      await navigator.serviceWorker.ready;
+    });
+    await page.waitForFunction(
+      async () => {
+        const names = await caches.keys();
+        for (const name of names) {
+          const cache = await caches.open(name);
+          if ((await cache.match('tovrin.wasm')) && (await cache.match('index.html'))) return true;
+        }
+        return false;
+      },
+      { timeout: STEP_TIMEOUT_MS }
+    );
+    await page.setOfflineMode(true);
+    await page.reload();
+    await page.waitForFunction(() => window.tovrin && window.tovrin.stats && window.tovrin.stats.frames > 0, { timeout: STEP_TIMEOUT_MS });
+    await waitIdle(page);
+    expectFrame(await readCanvas(page), script.scenes.game[0].frame, 'offline-startup');
+  },
+};
+
+const run = CASES[settings.case];
+if (!run) {
+  console.error(`unknown case ${settings.case}; cases: ${Object.keys(CASES).join(', ')}`);
+  process.exit(2);
+}
+const server = await serve(settings.web);
+const browser = await launch();
+let failed = false;
+try {
+  await run(browser, server.url);
+  console.log(`browser.${settings.case}: passed`);
+} catch (error) {
+  failed = true;
+  console.error(`browser.${settings.case}: FAILED: ${error.stack || error}`);
+} finally {
+  await browser.close();
+  await server.close();
+}
+process.exit(failed ? 1 : 0);
