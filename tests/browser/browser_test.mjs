@@ -396,7 +396,10 @@ const CASES = {
     check(layout.touch === 'none' && layout.select === 'none' && layout.overflow === 'hidden', JSON.stringify(layout));
     // A viewport smaller than the screen still shows it whole-sized, once.
     await page.setViewport({ width: 200, height: 200 });
-    const small = await page.evaluate(() => document.getElementById('screen').getBoundingClientRect().width);
+    // The page refits on its resize event, which may come a moment after the new viewport.
+    const small = await page
+      .waitForFunction(() => document.getElementById('screen').getBoundingClientRect().width === 240, { timeout: STEP_TIMEOUT_MS })
+      .then(() => 240, () => page.evaluate(() => document.getElementById('screen').getBoundingClientRect().width));
     check(small === 240, `screen ${small} wide in a small viewport`);
     // At 1.5 device pixels a page pixel, 1200 x 1500 device pixels fit four times the screen:
     // each game pixel is a square of 4 x 4 device pixels, 640 page pixels across.
