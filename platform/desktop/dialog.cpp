@@ -1,0 +1,205 @@
+// dialog.cpp: the message box's own SDL window, drawn into its window surface (no renderer),
+// and its little event loop.
+#include "platform/desktop/dialog.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+#include "platform/desktop/dialog_drawing.h"
+
+namespace {
+
+constexpr int32_t IDOK = 1;
+
+struct DialogState {
+    SDL_Window* window;
+    DialogLayout natural;
+    DialogLayout layout; // as fitted to the window's surface
+    bool mouseHeld;      // the button was pressed with the mouse and is not yet let go
+    bool mouseOver;      // the mouse is on the button
+    SDL_Keycode keyHeld; // Enter or Escape held down, or SDLK_UNKNOWN
+};
+
+bool Present(DialogState& dialog) {
+    SDL_Surface* surface = SDL_GetWindowSurface(dialog.window);
+    if (surface == nullptr) {
+        return false;
+    }
+    dialog.layout = FitDialog(dialog.natural, surface->w, surface->h);
+    bool pressed = (dialog.mouseHeld && dialog.mouseOver) || dialog.keyHeld != SDLK_UNKNOWN;
+    std::vector<uint8_t> rgb = DrawDialog(dialog.layout, pressed);
+    // A surface smaller than the box shows its top-left part.
+    int32_t width = std::min(surface->w, dialog.layout.width);
+    int32_t height = std::min(surface->h, dialog.layout.height);
+    if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) {
+        return false;
+    }
+    int converted =
+        SDL_ConvertPixels(width, height, SDL_PIXELFORMAT_RGB24, rgb.data(), dialog.layout.width * 3,
+                          surface->format->format, surface->pixels, surface->pitch);
+    if (SDL_MUSTLOCK(surface)) {
+        SDL_UnlockSurface(surface);
+    }
+    return converted == 0 && SDL_UpdateWindowSurface(dialog.window) == 0;
+}
+
+bool AnswerKey(SDL_Keycode key) {
+    return key == SDLK_RETURN || key == SDLK_KP_ENTER || key == SDLK_ESCAPE;
+}
+
+// Where the box goes: centred on the game's window while that is shown, else on its screen.
+void Place(const DialogHost& host, int32_t width, int32_t height, int32_t* x, int32_t* y) {
+    int display = host.owner != nullptr ? SDL_GetWindowDisplayIndex(host.owner) : 0;
+    *x = static_cast<int32_t>(SDL_WINDOWPOS_CENTERED_DISPLAY(display < 0 ? 0 : display));
+    *y = *x;
+    if (host.owner == nullptr || (SDL_GetWindowFlags(host.owner) & SDL_WINDOW_SHOWN) == 0 ||
+        (SDL_GetWindowFlags(host.owner) & SDL_WINDOW_MINIMIZED) != 0) {
+        return;
+    }
+    int ownerX = 0;
+    int ownerY = 0;
+    int ownerWidth = 0;
+    int ownerHeight = 0;
+    SDL_GetWindowPosition(host.owner, &ownerX, &ownerY);
+    SDL_GetWindowSize(host.owner, &ownerWidth, &ownerHeight);
+    *x = ownerX + (ownerWidth - width) / 2;
+    *y = ownerY + (ownerHeight - height) / 2;
+    // Kept on the owner's screen.
+    SDL_Rect usable;
+    if (display >= 0 && SDL_GetDisplayUsableBounds(display, &usable) == 0) {
+        *x = std::max(usable.x, std::min(*x, usable.x + usable.w - width));
+        *y = std::max(usable.y, std::min(*y, usable.y + usable.h - height));
+    }
+}
+
+void Pass(const DialogHost& host, const SDL_Event& event) {
+    if (host.otherEvent != nullptr) {
+        host.otherEvent(event);
+    }
+}
+
+// One event while the box is up; true once it is answered.
+bool Handle(DialogState& dialog, const DialogHost& host, const SDL_Event& event) {
+    const uint32_t id = SDL_GetWindowID(dialog.window);
+    switch (event.type) {
+    case SDL_WINDOWEVENT:
+        if (event.window.windowID != id) {
+            Pass(host, event);
+            return false;
+        }
+        if (event.window.event == SDL_WINDOWEVENT_CLOSE) {
+            return true;
+        }
+        if (event.window.event == SDL_WINDOWEVENT_EXPOSED ||
+            event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+            Present(dialog);
+        }
+        return false;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+        if (event.button.windowID != id) {
+            Pass(host, event);
+            return false;
+        }
+        if (event.button.button != SDL_BUTTON_LEFT) {
+            return false;
+        }
+        dialog.mouseOver = DialogButtonAt(dialog.layout, event.button.x, event.button.y);
+        if (event.type == SDL_MOUSEBUTTONDOWN) {
+            dialog.mouseHeld = dialog.mouseOver;
+            Present(dialog);
+            return false;
+        }
+        if (dialog.mouseHeld) {
+            // Let go off the button: no answer, as with any push button.
+            dialog.mouseHeld = false;
+            if (dialog.mouseOver) {
+                return true;
+            }
+            Present(dialog);
+        }
+        return false;
+    case SDL_MOUSEMOTION:
+        if (event.motion.windowID != id) {
+            Pass(host, event);
+            return false;
+        }
+        if (dialog.mouseHeld) {
+            bool over = DialogButtonAt(dialog.layout, event.motion.x, event.motion.y);
+            if (over != dialog.mouseOver) {
+                dialog.mouseOver = over;
+                Present(dialog);
+            }
+        }
+        return false;
+    case SDL_KEYDOWN:
+    case SDL_KEYUP:
+        // The box is modal: the program's keys are its own, whichever window has the focus.
+        // It answers on the release, so the key's release reaches no other window later.
+        if (!AnswerKey(event.key.keysym.sym)) {
+            return false;
+        }
+        if (event.type == SDL_KEYDOWN) {
+            if (dialog.keyHeld == SDLK_UNKNOWN) {
+                dialog.keyHeld = event.key.keysym.sym;
+                Present(dialog);
+            }
+            return false;
+        }
+        return dialog.keyHeld == event.key.keysym.sym;
+    case SDL_QUIT:
+        // The program is asked to end: the box is answered and the request goes on.
+        Pass(host, event);
+        return true;
+    default:
+        Pass(host, event);
+        return false;
+    }
+}
+
+} // namespace
+
+int32_t ShowDialog(const char* text, const char* caption, const DialogHost& host) {
+    DialogState dialog{};
+    dialog.keyHeld = SDLK_UNKNOWN;
+    dialog.natural = LayOutDialog(text != nullptr ? text : "", caption != nullptr ? caption : "");
+    dialog.layout = dialog.natural;
+    int32_t x = 0;
+    int32_t y = 0;
+    Place(host, dialog.natural.width, dialog.natural.height, &x, &y);
+    dialog.window = SDL_CreateWindow(caption != nullptr ? caption : "", x, y, dialog.natural.width,
+                                     dialog.natural.height, SDL_WINDOW_HIDDEN);
+    if (dialog.window == nullptr) {
+        std::fprintf(stderr, "tovrin: cannot show the message \"%s\" (SDL: %s)\n",
+                     text != nullptr ? text : "", SDL_GetError());
+        return 0;
+    }
+    if (host.owner != nullptr && (SDL_GetWindowFlags(host.owner) & SDL_WINDOW_SHOWN) != 0) {
+        // Not every host knows modal windows; the box works without.
+        SDL_SetWindowModalFor(dialog.window, host.owner);
+    }
+    SDL_ShowWindow(dialog.window);
+    SDL_RaiseWindow(dialog.window);
+    if (!Present(dialog)) {
+        std::fprintf(stderr, "tovrin: cannot show the message \"%s\" (SDL: %s)\n",
+                     text != nullptr ? text : "", SDL_GetError());
+        SDL_DestroyWindow(dialog.window);
+        return 0;
+    }
+    bool answered = false;
+    while (!answered) {
+        SDL_Event event;
+        if (SDL_WaitEvent(&event) == 0) {
+            // The host's event queue failed: nothing more can answer the box.
+            std::fprintf(stderr, "tovrin: the message \"%s\" lost its window (SDL: %s)\n",
+                         text != nullptr ? text : "", SDL_GetError());
+            break;
+        }
+        answered = Handle(dialog, host, event);
+    }
+    SDL_DestroyWindow(dialog.window);
+    return answered ? IDOK : 0;
+}
