@@ -13,6 +13,7 @@
 namespace {
 
 constexpr int32_t IDOK = 1;
+constexpr uint32_t POLL_MS = 10;
 
 struct DialogState {
     SDL_Window* window;
@@ -44,6 +45,12 @@ bool Present(DialogState& dialog) {
         SDL_UnlockSurface(surface);
     }
     return converted == 0 && SDL_UpdateWindowSurface(dialog.window) == 0;
+}
+
+// The one line that says the box could not be shown, and why.
+void CannotShow(const char* text) {
+    std::fprintf(stderr, "tovrin: cannot show the message \"%s\" (SDL: %s)\n",
+                 text != nullptr ? text : "", SDL_GetError());
 }
 
 bool AnswerKey(SDL_Keycode key) {
@@ -163,6 +170,12 @@ bool Handle(DialogState& dialog, const DialogHost& host, const SDL_Event& event)
 } // namespace
 
 int32_t ShowDialog(const char* text, const char* caption, const DialogHost& host) {
+    // X draws a window surface itself (shared memory or plain images); SDL would otherwise go
+    // through OpenGL for it. Elsewhere (Wayland) a renderer is the only way SDL has.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (driver != nullptr && SDL_strcmp(driver, "x11") == 0) {
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    }
     DialogState dialog{};
     dialog.keyHeld = SDLK_UNKNOWN;
     dialog.natural = LayOutDialog(text != nullptr ? text : "", caption != nullptr ? caption : "");
@@ -173,8 +186,14 @@ int32_t ShowDialog(const char* text, const char* caption, const DialogHost& host
     dialog.window = SDL_CreateWindow(caption != nullptr ? caption : "", x, y, dialog.natural.width,
                                      dialog.natural.height, SDL_WINDOW_HIDDEN);
     if (dialog.window == nullptr) {
-        std::fprintf(stderr, "tovrin: cannot show the message \"%s\" (SDL: %s)\n",
-                     text != nullptr ? text : "", SDL_GetError());
+        CannotShow(text);
+        return 0;
+    }
+    // The window's surface comes first: where SDL makes it through a renderer it makes the
+    // window anew, which would forget what is set on the window before.
+    if (SDL_GetWindowSurface(dialog.window) == nullptr) {
+        CannotShow(text);
+        SDL_DestroyWindow(dialog.window);
         return 0;
     }
     if (host.owner != nullptr && (SDL_GetWindowFlags(host.owner) & SDL_WINDOW_SHOWN) != 0) {
@@ -183,20 +202,17 @@ int32_t ShowDialog(const char* text, const char* caption, const DialogHost& host
     }
     SDL_ShowWindow(dialog.window);
     SDL_RaiseWindow(dialog.window);
-    if (!Present(dialog)) {
-        std::fprintf(stderr, "tovrin: cannot show the message \"%s\" (SDL: %s)\n",
-                     text != nullptr ? text : "", SDL_GetError());
-        SDL_DestroyWindow(dialog.window);
-        return 0;
-    }
+    Present(dialog);
     bool answered = false;
     while (!answered) {
+        // Polled, not waited for: while SDL 2.26 waits on X it has new events wake it through a
+        // second connection aimed at the box's window, and when the box is destroyed right
+        // after its answer that connection can fail later on the vanished window, which ends
+        // the program. A box is up for seconds; a poll every 10 ms costs nothing there.
         SDL_Event event;
-        if (SDL_WaitEvent(&event) == 0) {
-            // The host's event queue failed: nothing more can answer the box.
-            std::fprintf(stderr, "tovrin: the message \"%s\" lost its window (SDL: %s)\n",
-                         text != nullptr ? text : "", SDL_GetError());
-            break;
+        if (SDL_PollEvent(&event) == 0) {
+            SDL_Delay(POLL_MS);
+            continue;
         }
         answered = Handle(dialog, host, event);
     }
