@@ -15,6 +15,11 @@ namespace {
 constexpr int32_t IDOK = 1;
 constexpr uint32_t POLL_MS = 10;
 
+// The box's window, made for the first box and only hidden between boxes: SDL 2.26 crashes on
+// Wayland (inside libdecor) when a window is made after another was destroyed, and on X a
+// destroyed window can break SDL's wake-up connection.
+SDL_Window* boxWindow = nullptr;
+
 struct DialogState {
     SDL_Window* window;
     DialogLayout natural;
@@ -183,17 +188,23 @@ int32_t ShowDialog(const char* text, const char* caption, const DialogHost& host
     int32_t x = 0;
     int32_t y = 0;
     Place(host, dialog.natural.width, dialog.natural.height, &x, &y);
-    dialog.window = SDL_CreateWindow(caption != nullptr ? caption : "", x, y, dialog.natural.width,
+    if (boxWindow == nullptr) {
+        boxWindow = SDL_CreateWindow(caption != nullptr ? caption : "", x, y, dialog.natural.width,
                                      dialog.natural.height, SDL_WINDOW_HIDDEN);
-    if (dialog.window == nullptr) {
-        CannotShow(text);
-        return 0;
+        if (boxWindow == nullptr) {
+            CannotShow(text);
+            return 0;
+        }
+    } else {
+        SDL_SetWindowTitle(boxWindow, caption != nullptr ? caption : "");
+        SDL_SetWindowSize(boxWindow, dialog.natural.width, dialog.natural.height);
+        SDL_SetWindowPosition(boxWindow, x, y);
     }
+    dialog.window = boxWindow;
     // The window's surface comes first: where SDL makes it through a renderer it makes the
     // window anew, which would forget what is set on the window before.
     if (SDL_GetWindowSurface(dialog.window) == nullptr) {
         CannotShow(text);
-        SDL_DestroyWindow(dialog.window);
         return 0;
     }
     if (host.owner != nullptr && (SDL_GetWindowFlags(host.owner) & SDL_WINDOW_SHOWN) != 0) {
@@ -206,9 +217,8 @@ int32_t ShowDialog(const char* text, const char* caption, const DialogHost& host
     bool answered = false;
     while (!answered) {
         // Polled, not waited for: while SDL 2.26 waits on X it has new events wake it through a
-        // second connection aimed at the box's window, and when the box is destroyed right
-        // after its answer that connection can fail later on the vanished window, which ends
-        // the program. A box is up for seconds; a poll every 10 ms costs nothing there.
+        // second connection aimed at a window of the program, and a wait must not depend on
+        // which one that is. A box is up for seconds; a poll every 10 ms costs nothing there.
         SDL_Event event;
         if (SDL_PollEvent(&event) == 0) {
             SDL_Delay(POLL_MS);
@@ -216,6 +226,6 @@ int32_t ShowDialog(const char* text, const char* caption, const DialogHost& host
         }
         answered = Handle(dialog, host, event);
     }
-    SDL_DestroyWindow(dialog.window);
-    return answered ? IDOK : 0;
+    SDL_HideWindow(dialog.window);
+    return IDOK;
 }

@@ -108,19 +108,6 @@ testing::AssertionResult SettledBox(XTestDisplay* x, uint64_t box, const DialogL
                           label);
 }
 
-// A viewable window titled `title` other than `previous`: the next of several with one title.
-uint64_t XTestWaitForOtherWindow(XTestDisplay* x, const std::string& title, uint64_t previous,
-                                 int32_t timeoutMs) {
-    for (int32_t waited = 0; waited < timeoutMs; waited += 50) {
-        uint64_t window = XTestFindWindow(x, title);
-        if (window != 0 && window != previous) {
-            return window;
-        }
-        usleep(50 * 1000);
-    }
-    return 0;
-}
-
 class RealWindowTest : public testing::Test {
   protected:
     void SetUp() override {
@@ -403,12 +390,10 @@ TEST_F(RealWindowTest, MessageBoxIsARealDialogWithCaptionAndText) {
     const int32_t okX = (layout.button.left + layout.button.right) / 2;
     const int32_t okY = (layout.button.top + layout.button.bottom) / 2;
     // Four boxes one after another, each answered another way; each answer is IDOK.
-    uint64_t previous = 0;
     for (const char* how : {"click", "Return", "Escape", "close"}) {
         SCOPED_TRACE(how);
-        uint64_t box = XTestWaitForOtherWindow(&x, "Error", previous, WAIT_MS);
+        uint64_t box = XTestWaitForWindow(&x, "Error", WAIT_MS);
         ASSERT_NE(box, 0u) << "no dialog captioned Error";
-        previous = box;
         // Its own window, modal to the game's and centred on it, showing the box exactly.
         EXPECT_EQ(XTestTransientFor(&x, box), probe);
         XTestGeometry geometry = XTestWindowGeometry(&x, box);
