@@ -5,6 +5,7 @@
 #include "platform/desktop/desktop.h"
 #include "platform/desktop/dialog.h"
 #include "platform/device.h"
+#include "platform/link/link.h"
 
 int32_t DeviceMessageBox(const char* text, const char* caption) {
     const char* missing = "";
@@ -12,5 +13,6 @@ int32_t DeviceMessageBox(const char* text, const char* caption) {
         std::fprintf(stderr, "tovrin: no display to show the message \"%s\" on%s\n", text, missing);
         return 0;
     }
-    return ShowDialog(text, caption, DialogHost{desktopWindow, DesktopModalEvent});
+    // A second start meanwhile is answered; its request waits in the queue for the box's end.
+    return ShowDialog(text, caption, DialogHost{desktopWindow, DesktopModalEvent, LinkService});
 }

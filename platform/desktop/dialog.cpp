@@ -221,6 +221,9 @@ int32_t ShowDialog(const char* text, const char* caption, const DialogHost& host
         // which one that is. A box is up for seconds; a poll every 10 ms costs nothing there.
         SDL_Event event;
         if (SDL_PollEvent(&event) == 0) {
+            if (host.idle != nullptr) {
+                host.idle();
+            }
             SDL_Delay(POLL_MS);
             continue;
         }

@@ -14,6 +14,9 @@ struct DialogHost {
     // Gets every event that is not the box's while it is up: the device redraws the game's
     // window on exposure and drops pen input to it. May be null.
     void (*otherEvent)(const SDL_Event& event);
+    // Called between events while the box is up, for what must not wait for its answer (the
+    // single-copy link's peers). May be null.
+    void (*idle)();
 };
 
 // Shows the box with the caption as its title and heading, the text wrapped below and an OK

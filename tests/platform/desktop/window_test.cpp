@@ -416,6 +416,10 @@ TEST_F(RealWindowTest, MessageBoxIsARealDialogWithCaptionAndText) {
             ASSERT_TRUE(XTestResizeWindow(&x, probe, 1000, 700));
             ASSERT_TRUE(XTestWaitForSize(&x, probe, 1000, 700, WAIT_MS));
             EXPECT_EQ(SettledMismatches(&x, probe, 260, 30, 2, "pattern-under-box"), 0);
+            // A second start is answered while the box is up; its request waits for the box.
+            second = Start();
+            EXPECT_EQ(NextLine(&second), "handed over");
+            ASSERT_TRUE(XTestWaitExit(&second, WAIT_MS));
             ASSERT_TRUE(XTestCloseWindow(&x, box));
         } else {
             // Enter with the box focused; Escape with the game's window focused: the box is
@@ -430,6 +434,7 @@ TEST_F(RealWindowTest, MessageBoxIsARealDialogWithCaptionAndText) {
         EXPECT_EQ(NextLine(&first), "box 1");
     }
     EXPECT_TRUE(XTestWaitForWindowGone(&x, "Error", WAIT_MS));
+    EXPECT_EQ(NextLine(&first), "user 0 0");
     // Once the box is gone the game's window takes the pen again.
     ASSERT_TRUE(XTestClick(&x, probe, 260 + 2 * 100, 30 + 2 * 50));
     EXPECT_EQ(NextLine(&first), "down 100 50");
