@@ -15,10 +15,16 @@ namespace {
 constexpr int32_t IDOK = 1;
 constexpr uint32_t POLL_MS = 10;
 
-// The box's window, made for the first box and only hidden between boxes: SDL 2.26 crashes on
-// Wayland (inside libdecor) when a window is made after another was destroyed, and on X a
-// destroyed window can break SDL's wake-up connection.
+// The box's window. On Wayland it is made for the first box and only hidden between boxes:
+// SDL 2.26 crashes there (inside libdecor) when a window is made after another was destroyed.
+// On X each box has a window of its own: moving a hidden window races the window manager taking
+// its frame away, and SDL ends the program on the X error that follows.
 SDL_Window* boxWindow = nullptr;
+
+bool KeepsItsWindow() {
+    const char* driver = SDL_GetCurrentVideoDriver();
+    return driver != nullptr && SDL_strcmp(driver, "wayland") == 0;
+}
 
 struct DialogState {
     SDL_Window* window;
@@ -27,7 +33,25 @@ struct DialogState {
     bool mouseHeld;      // the button was pressed with the mouse and is not yet let go
     bool mouseOver;      // the mouse is on the button
     SDL_Keycode keyHeld; // Enter or Escape held down, or SDLK_UNKNOWN
+    int32_t x;           // where the box was placed, without a frame
+    int32_t y;
+    bool framed; // placed again once the window manager's frame was known
 };
+
+// A window manager's frame is known only some time after the window is shown: placed again
+// with it, the box itself, not its frame, stands where it was meant to.
+void PlaceWithFrame(DialogState& dialog) {
+    int top = 0;
+    int left = 0;
+    int bottom = 0;
+    int right = 0;
+    if (!dialog.framed &&
+        SDL_GetWindowBordersSize(dialog.window, &top, &left, &bottom, &right) == 0 &&
+        (top != 0 || left != 0)) {
+        dialog.framed = true;
+        SDL_SetWindowPosition(dialog.window, dialog.x, dialog.y);
+    }
+}
 
 bool Present(DialogState& dialog) {
     SDL_Surface* surface = SDL_GetWindowSurface(dialog.window);
@@ -212,6 +236,9 @@ int32_t ShowDialog(const char* text, const char* caption, const DialogHost& host
         SDL_SetWindowModalFor(dialog.window, host.owner);
     }
     SDL_ShowWindow(dialog.window);
+    dialog.x = x;
+    dialog.y = y;
+    PlaceWithFrame(dialog);
     SDL_RaiseWindow(dialog.window);
     Present(dialog);
     bool answered = false;
@@ -228,7 +255,13 @@ int32_t ShowDialog(const char* text, const char* caption, const DialogHost& host
             continue;
         }
         answered = Handle(dialog, host, event);
+        PlaceWithFrame(dialog);
     }
-    SDL_HideWindow(dialog.window);
+    if (KeepsItsWindow()) {
+        SDL_HideWindow(dialog.window);
+    } else {
+        SDL_DestroyWindow(dialog.window);
+        boxWindow = nullptr;
+    }
     return IDOK;
 }

@@ -108,6 +108,22 @@ testing::AssertionResult SettledBox(XTestDisplay* x, uint64_t box, const DialogL
                           label);
 }
 
+// Waits until the box, at its own size, is centred on the game's window (give or take the odd
+// pixel): the box moves once the window manager's frame is known.
+bool WaitCentredOn(XTestDisplay* x, uint64_t box, const XTestGeometry& game,
+                   const DialogLayout& layout) {
+    for (int attempt = 0; attempt < 40; ++attempt) {
+        XTestGeometry geometry = XTestWindowGeometry(x, box);
+        if (geometry.width == layout.width && geometry.height == layout.height &&
+            std::abs(2 * geometry.x + geometry.width - 2 * game.x - game.width) <= 1 &&
+            std::abs(2 * geometry.y + geometry.height - 2 * game.y - game.height) <= 1) {
+            return true;
+        }
+        usleep(50 * 1000);
+    }
+    return false;
+}
+
 class RealWindowTest : public testing::Test {
   protected:
     void SetUp() override {
@@ -396,16 +412,14 @@ TEST_F(RealWindowTest, MessageBoxIsARealDialogWithCaptionAndText) {
         ASSERT_NE(box, 0u) << "no dialog captioned Error";
         // Its own window, modal to the game's and centred on it, showing the box exactly.
         EXPECT_EQ(XTestTransientFor(&x, box), probe);
-        XTestGeometry geometry = XTestWindowGeometry(&x, box);
-        EXPECT_EQ(geometry.width, layout.width);
-        EXPECT_EQ(geometry.height, layout.height);
-        EXPECT_LE(std::abs(2 * geometry.x + geometry.width - 2 * game.x - game.width), 1);
-        EXPECT_LE(std::abs(2 * geometry.y + geometry.height - 2 * game.y - game.height), 1);
+        EXPECT_TRUE(WaitCentredOn(&x, box, game, layout)) << "not centred on the game's window";
         EXPECT_TRUE(SettledBox(&x, box, layout, false, std::string(how) + "-box"));
         const std::string answer = how;
         if (answer == "click") {
             // The game's window takes no pen while the box is up.
             ASSERT_TRUE(XTestClick(&x, probe, 5, 5));
+            // The click moved the focus; SDL settles a focus change with a short delay.
+            usleep(600 * 1000);
             ASSERT_TRUE(XTestButton(&x, box, okX, okY, true));
             EXPECT_TRUE(SettledBox(&x, box, layout, true, "pressed"));
             ASSERT_TRUE(XTestButton(&x, box, okX, okY, false));
