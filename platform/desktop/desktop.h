@@ -1,8 +1,9 @@
 // desktop.h: what the files of the desktop device share: the one window and how it is drawn.
 //
 // desktop_window.cpp opens the window and turns its events into input, desktop_present.cpp
-// draws frames into it, desktop_dialog.cpp shows message boxes over it, desktop_clock.cpp keeps
-// time and desktop_main.cpp holds main(). Only these files include this header.
+// draws frames into it, desktop_dialog.cpp shows message boxes over it (in dialog.cpp's window),
+// desktop_clock.cpp keeps time and desktop_main.cpp holds main(). Only these files include this
+// header.
 #pragma once
 
 #define SDL_MAIN_HANDLED
@@ -25,3 +26,11 @@ bool DesktopDrawableSize(int32_t* width, int32_t* height);
 
 // Closes the window and what drawing holds, at the end of the program.
 void DesktopCloseWindow();
+
+// Starts SDL's video, for the window or a message box. False when the host has no display;
+// `missing` then says why, for the caller's one line on stderr (" (neither DISPLAY nor ...)" or
+// ": cannot open ...").
+bool DesktopStartVideo(const char** missing);
+// An event that came while a message box is up and is not the box's: the window still redraws
+// on exposure, its pen and keys are dropped, a request to end goes on.
+void DesktopModalEvent(const SDL_Event& event);

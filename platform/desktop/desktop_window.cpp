@@ -42,7 +42,9 @@ constexpr uint32_t VK_SPACE = 0x20;
 constexpr uint32_t LINK_SLICE_MS = 50;
 
 bool videoStarted = false;
-bool videoFailed = false;     // reported once; later calls keep quiet
+// Why there is no display, for the one line that says so ("" until video failed to start);
+// SDL is not tried again.
+std::string videoMissing;
 bool penDown = false;         // a pen-down was handed over and its pen-up not yet
 bool shownOnce = false;       // the window was mapped once and placed with its frame
 bool minimised = false;       // minimised, by the host or by the program's own hiding
@@ -60,7 +62,7 @@ bool StartVideo() {
     if (videoStarted) {
         return true;
     }
-    if (videoFailed) {
+    if (!videoMissing.empty()) {
         return false;
     }
     // SDL 2.26 reads the window class from the environment; later versions from hints. An
@@ -82,9 +84,7 @@ bool StartVideo() {
     const char* wayland = std::getenv("WAYLAND_DISPLAY");
     bool driverChosen = chosen != nullptr && chosen[0] != '\0';
     if (!driverChosen && x11 == nullptr && wayland == nullptr) {
-        std::fprintf(stderr, "tovrin: no display to show the window on (neither DISPLAY nor "
-                             "WAYLAND_DISPLAY is set)\n");
-        videoFailed = true;
+        videoMissing = " (neither DISPLAY nor WAYLAND_DISPLAY is set)";
         return false;
     }
     // What could not be opened, for the one line that says so.
@@ -104,9 +104,7 @@ bool StartVideo() {
             std::string("the Wayland display \"") + wayland + "\" or the X display \"" + x11 + "\"";
     }
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-        std::fprintf(stderr, "tovrin: no display to show the window on: cannot open %s (SDL: %s)\n",
-                     wanted.c_str(), SDL_GetError());
-        videoFailed = true;
+        videoMissing = ": cannot open " + wanted + " (SDL: " + SDL_GetError() + ")";
         return false;
     }
     // Where no real display answers, SDL falls back to drawing nowhere; unless asked for, that
@@ -114,10 +112,8 @@ bool StartVideo() {
     const char* driver = SDL_GetCurrentVideoDriver();
     if (!driverChosen && driver != nullptr &&
         (SDL_strcmp(driver, "offscreen") == 0 || SDL_strcmp(driver, "dummy") == 0)) {
-        std::fprintf(stderr, "tovrin: no display to show the window on: cannot open %s\n",
-                     wanted.c_str());
+        videoMissing = ": cannot open " + wanted;
         SDL_Quit();
-        videoFailed = true;
         return false;
     }
     videoStarted = true;
@@ -329,12 +325,45 @@ void DrainEvents() {
 
 } // namespace
 
+bool DesktopStartVideo(const char** missing) {
+    bool started = StartVideo();
+    *missing = videoMissing.c_str();
+    return started;
+}
+
+void DesktopModalEvent(const SDL_Event& event) {
+    if (desktopWindow == nullptr) {
+        return;
+    }
+    switch (event.type) {
+    case SDL_WINDOWEVENT:
+        // The window cannot close under the box; it still redraws, minimises and comes back.
+        if (event.window.windowID == SDL_GetWindowID(desktopWindow) &&
+            event.window.event != SDL_WINDOWEVENT_CLOSE) {
+            HandleWindowEvent(event.window);
+        }
+        break;
+    case SDL_MOUSEBUTTONUP:
+        // A pen-down handed over before the box still gets its pen-up.
+        if (penDown) {
+            HandleEvent(event);
+        }
+        break;
+    case SDL_QUIT:
+        HandleEvent(event);
+        break;
+    default:
+        break;
+    }
+}
+
 bool DeviceOpenWindow(const char* title, const char*, const DeviceIcon* icon) {
     if (desktopWindow != nullptr) {
         SDL_SetWindowTitle(desktopWindow, title);
         return true;
     }
     if (!StartVideo()) {
+        std::fprintf(stderr, "tovrin: no display to show the window on%s\n", videoMissing.c_str());
         return false;
     }
     SDL_Rect usable{0, 0, DEVICE_WIDTH, DEVICE_HEIGHT};

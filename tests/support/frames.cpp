@@ -164,3 +164,72 @@ std::string TestOutputDirectory() {
     }
     return result;
 }
+
+::testing::AssertionResult RgbImagesMatch(const std::vector<uint8_t>& actual, int32_t actualWidth,
+                                          int32_t actualHeight,
+                                          const std::vector<uint8_t>& expected,
+                                          int32_t expectedWidth, int32_t expectedHeight,
+                                          const std::string& label) {
+    const bool sameSize = actualWidth == expectedWidth && actualHeight == expectedHeight &&
+                          actual.size() == static_cast<size_t>(actualWidth) * actualHeight * 3 &&
+                          expected.size() == actual.size();
+    size_t differing = 0;
+    size_t first = 0;
+    std::vector<uint8_t> diff;
+    if (sameSize) {
+        diff = expected;
+        for (size_t p = 0; p < actual.size() / 3; p++) {
+            bool differs = actual[p * 3] != expected[p * 3] ||
+                           actual[p * 3 + 1] != expected[p * 3 + 1] ||
+                           actual[p * 3 + 2] != expected[p * 3 + 2];
+            if (differs) {
+                if (differing == 0) {
+                    first = p;
+                }
+                differing++;
+                diff[p * 3] = DIFF_RED;
+                diff[p * 3 + 1] = DIFF_GREEN;
+                diff[p * 3 + 2] = DIFF_BLUE;
+            } else {
+                for (size_t c = 0; c < 3; c++) {
+                    diff[p * 3 + c] = static_cast<uint8_t>(diff[p * 3 + c] / 4);
+                }
+            }
+        }
+        if (differing == 0) {
+            return ::testing::AssertionSuccess();
+        }
+    }
+
+    std::string folder = TestOutputDirectory();
+    std::string prefix = label.empty() ? "" : SafeName(label) + "-";
+    std::string base = folder + "/" + prefix;
+    std::string error;
+    bool written =
+        WriteRgbPng(base + "actual.png", actual.data(), actualWidth, actualHeight, &error) &&
+        WriteRgbPng(base + "expected.png", expected.data(), expectedWidth, expectedHeight,
+                    &error) &&
+        (!sameSize ||
+         WriteRgbPng(base + "diff.png", diff.data(), expectedWidth, expectedHeight, &error));
+
+    ::testing::AssertionResult result = ::testing::AssertionFailure();
+    if (!sameSize) {
+        result << "the image is " << actualWidth << " x " << actualHeight << ", expected "
+               << expectedWidth << " x " << expectedHeight << ". ";
+    } else {
+        const uint8_t* got = &actual[first * 3];
+        const uint8_t* want = &expected[first * 3];
+        result << differing << " of " << actual.size() / 3 << " pixels differ; the first at ("
+               << first % static_cast<size_t>(expectedWidth) << ", "
+               << first / static_cast<size_t>(expectedWidth) << "): actual " << int(got[0]) << ","
+               << int(got[1]) << "," << int(got[2]) << ", expected " << int(want[0]) << ","
+               << int(want[1]) << "," << int(want[2]) << ". ";
+    }
+    if (written) {
+        result << "Pictures in " << folder << ": " << prefix << "actual.png, " << prefix
+               << "expected.png" << (sameSize ? ", " + prefix + "diff.png" : "");
+    } else {
+        result << "The pictures could not be written: " << error;
+    }
+    return result;
+}

@@ -47,3 +47,11 @@ std::string TestOutputDirectory();
 // expected)).
 ::testing::AssertionResult FramesMatch(const uint8_t* actual, const uint8_t* expected,
                                        const std::string& label = "");
+
+// Compares two RGB images (3 bytes a pixel, rows from the top) of any size exactly, sizes
+// included, leaving the same evidence as FramesMatch when they differ.
+::testing::AssertionResult RgbImagesMatch(const std::vector<uint8_t>& actual, int32_t actualWidth,
+                                          int32_t actualHeight,
+                                          const std::vector<uint8_t>& expected,
+                                          int32_t expectedWidth, int32_t expectedHeight,
+                                          const std::string& label = "");

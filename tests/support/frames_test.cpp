@@ -134,4 +134,49 @@ TEST(FrameComparison, DifferenceIsReportedAndPictured) {
     EXPECT_EQ((Rgb{diff[marked], diff[marked + 1], diff[marked + 2]}), highlight);
 }
 
+TEST(ImageComparison, SizesAndPixelsOfAnyImageAreCompared) {
+    constexpr int32_t WIDTH = 7;
+    constexpr int32_t HEIGHT = 3;
+    std::vector<uint8_t> expected(WIDTH * HEIGHT * 3);
+    for (size_t i = 0; i < expected.size(); i++) {
+        expected[i] = static_cast<uint8_t>(i * 37);
+    }
+    std::vector<uint8_t> onePixel = expected;
+    onePixel[(2 * WIDTH + 6) * 3 + 1] ^= 1; // only green of (6, 2)
+    std::vector<uint8_t> narrower(6 * HEIGHT * 3);
+    struct Case {
+        const char* label;
+        const std::vector<uint8_t>* actual;
+        int32_t width;
+        const char* says; // empty: they match
+    };
+    const Case cases[] = {
+        {"same", &expected, WIDTH, ""},
+        {"one pixel", &onePixel, WIDTH, "1 of 21 pixels differ; the first at (6, 2)"},
+        {"narrower", &narrower, 6, "the image is 6 x 3, expected 7 x 3"},
+    };
+    std::string folder = TestOutputDirectory();
+    std::filesystem::remove_all(folder);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        ::testing::AssertionResult result =
+            RgbImagesMatch(*c.actual, c.width, HEIGHT, expected, WIDTH, HEIGHT, c.label);
+        if (std::string(c.says).empty()) {
+            EXPECT_TRUE(result);
+            EXPECT_FALSE(std::filesystem::exists(folder + "/same-actual.png"));
+            continue;
+        }
+        ASSERT_FALSE(result);
+        EXPECT_NE(std::string(result.message()).find(c.says), std::string::npos)
+            << result.message();
+        int32_t width = 0;
+        int32_t height = 0;
+        std::string base = folder + "/" + (c.width == WIDTH ? "one_pixel" : "narrower");
+        EXPECT_EQ(ReadPng(base + "-actual.png", &width, &height), *c.actual);
+        EXPECT_EQ(width, c.width);
+        EXPECT_EQ(ReadPng(base + "-expected.png", &width, &height), expected);
+        EXPECT_EQ(std::filesystem::exists(base + "-diff.png"), c.width == WIDTH);
+    }
+}
+
 } // namespace

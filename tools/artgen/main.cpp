@@ -10,6 +10,7 @@
 #include "interface/layout.h"
 #include "rules/rules.h"
 #include "tools/artgen/catalogue.h"
+#include "tools/artgen/dialog_font.h"
 #include "tools/artgen/icons.h"
 #include "tools/artgen/palette.h"
 #include "tools/artgen/pictures.h"
@@ -22,8 +23,9 @@ constexpr const char* DEFAULT_FONTS = "/usr/share/fonts/truetype/dejavu";
 int Usage() {
     std::fprintf(stderr,
                  "usage: artgen [--fonts DIR] [--sheet OUT.png] RESOURCES_DIR\n"
-                 "  writes RESOURCES_DIR/images/<id>.png, RESOURCES_DIR/icon/*.png and the\n"
-                 "  desktop icons RESOURCES_DIR/linux/icons/tovrin-<size>.png and tovrin.svg,\n"
+                 "  writes RESOURCES_DIR/images/<id>.png, RESOURCES_DIR/icon/*.png, the desktop\n"
+                 "  icons RESOURCES_DIR/linux/icons/tovrin-<size>.png and tovrin.svg and the\n"
+                 "  message box font RESOURCES_DIR/dialog/font.png and font.txt,\n"
                  "  or with --sheet only the sheet of every picture at twice its size\n");
     return 2;
 }
@@ -238,6 +240,9 @@ int main(int argc, char** argv) {
             }
         }
         if (!WriteDesktopIcons(resources, DrawDesktopIcons())) {
+            status = 1;
+        }
+        if (!WriteDialogFont(fonts, resources + "/dialog")) {
             status = 1;
         }
     }

@@ -4,8 +4,10 @@
 // known pattern and reports on its standard output, one line each, what reaches its window:
 // "ready", "down X Y", "up X Y", "key VK", "command ID", "user WPARAM LPARAM", "killfocus",
 // "close", "hidden" when the H key made it hide its window as the game's minimise button does,
-// "box ANSWER" after the message box it shows when PROBE_MESSAGE_BOX is set, and "handed over"
-// when it found a running copy instead.
+// "box ANSWER" after each of the PROBE_MESSAGE_BOX message boxes it shows one after another
+// when that is set (a count; 1 when it is no number), and "handed over" when it found a running
+// copy instead.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
@@ -137,10 +139,13 @@ int32_t WinMain(InstanceHandle instance, InstanceHandle, const char*, int32_t sh
     GXOpenDisplay(window, GX_FULLSCREEN);
     Present();
     Report("ready");
-    if (std::getenv("PROBE_MESSAGE_BOX") != nullptr) {
-        // The start-up error message of the game, with no owner.
-        int32_t answer = MessageBox(nullptr, "Could not modify the window.", "Error", MB_OK);
-        Report("box %lu", static_cast<unsigned long>(answer));
+    if (const char* boxes = std::getenv("PROBE_MESSAGE_BOX")) {
+        int count = std::max(1, std::atoi(boxes));
+        for (int i = 0; i < count; ++i) {
+            // The start-up error message of the game, with no owner.
+            int32_t answer = MessageBox(nullptr, "Could not modify the window.", "Error", MB_OK);
+            Report("box %lu", static_cast<unsigned long>(answer));
+        }
     }
     AcceleratorHandle accelerators = LoadAccelerators(instance, 2);
     Message message{};

@@ -1,8 +1,10 @@
 // window_test.cpp: the desktop device in a real X window under a private Xvfb with openbox as
 // the window manager, driven through the window probe: the picture on screen, the pen, keys,
-// minimising and restoring, focus changes, full screen, sizes, close and a second start.
+// minimising and restoring, focus changes, full screen, sizes, close, a second start and the
+// message box.
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -11,8 +13,10 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/desktop/dialog_drawing.h"
 #include "tests/platform/desktop/probe_pattern.h"
 #include "tests/platform/desktop/x_test_client.h"
+#include "tests/support/frames.h"
 
 namespace {
 
@@ -85,6 +89,39 @@ int64_t SettledMismatches(XTestDisplay* x, uint64_t window, int32_t left, int32_
         XTestWritePpm(shot, std::string(TOVRIN_TEST_OUTPUT) + "/" + name + ".ppm");
     }
     return wrong;
+}
+
+// The message box's picture once X shows it, exactly as the dialog drawing makes it; on a
+// difference the screenshot, the expected picture and their difference are left as PNGs.
+testing::AssertionResult SettledBox(XTestDisplay* x, uint64_t box, const DialogLayout& layout,
+                                    bool pressed, const std::string& label) {
+    const std::vector<uint8_t> expected = DrawDialog(layout, pressed);
+    XTestImage shot;
+    for (int attempt = 0; attempt < 20; ++attempt) {
+        if (XTestScreenshot(x, box, &shot) && shot.width == layout.width &&
+            shot.height == layout.height && shot.rgb == expected) {
+            break;
+        }
+        usleep(100 * 1000);
+    }
+    return RgbImagesMatch(shot.rgb, shot.width, shot.height, expected, layout.width, layout.height,
+                          label);
+}
+
+// Waits until the box, at its own size, is centred on the game's window (give or take the odd
+// pixel): the box moves once the window manager's frame is known.
+bool WaitCentredOn(XTestDisplay* x, uint64_t box, const XTestGeometry& game,
+                   const DialogLayout& layout) {
+    for (int attempt = 0; attempt < 40; ++attempt) {
+        XTestGeometry geometry = XTestWindowGeometry(x, box);
+        if (geometry.width == layout.width && geometry.height == layout.height &&
+            std::abs(2 * geometry.x + geometry.width - 2 * game.x - game.width) <= 1 &&
+            std::abs(2 * geometry.y + geometry.height - 2 * game.y - game.height) <= 1) {
+            return true;
+        }
+        usleep(50 * 1000);
+    }
+    return false;
 }
 
 class RealWindowTest : public testing::Test {
@@ -356,25 +393,66 @@ TEST_F(RealWindowTest, TitleBarCloseEndsTheProgramWithCodeZero) {
 }
 
 TEST_F(RealWindowTest, MessageBoxIsARealDialogWithCaptionAndText) {
+    // SDL's own X11 message box needs a core font of this pattern; this server has none, as a
+    // desktop without X core fonts has none. The box must not need one.
+    ASSERT_EQ(XTestCountFonts(&x, "-*-*-medium-r-normal--*-120-*-*-*-*-*-*"), 0);
     first = XTestSpawn(x, {WINDOW_PROBE},
-                       {"XDG_RUNTIME_DIR=" + runtime, "SDL_VIDEODRIVER", "PROBE_MESSAGE_BOX=1"});
+                       {"XDG_RUNTIME_DIR=" + runtime, "SDL_VIDEODRIVER", "PROBE_MESSAGE_BOX=4"});
     EXPECT_EQ(NextLine(&first), "ready");
-    uint64_t box = XTestWaitForWindow(&x, "Error", WAIT_MS);
-    ASSERT_NE(box, 0u) << "no dialog captioned Error";
-    // The dialog draws its text: some of its pixels are neither the background nor each other.
-    XTestImage shot;
-    ASSERT_TRUE(XTestScreenshot(&x, box, &shot));
-    size_t differing = 0;
-    for (size_t i = 3; i < shot.rgb.size(); i += 3) {
-        differing += shot.rgb[i] != shot.rgb[0] ? 1 : 0;
+    uint64_t probe = XTestWaitForWindow(&x, TITLE, WAIT_MS);
+    ASSERT_NE(probe, 0u);
+    const XTestGeometry game = XTestWindowGeometry(&x, probe);
+    const DialogLayout layout = LayOutDialog("Could not modify the window.", "Error");
+    const int32_t okX = (layout.button.left + layout.button.right) / 2;
+    const int32_t okY = (layout.button.top + layout.button.bottom) / 2;
+    // Four boxes one after another, each answered another way; each answer is IDOK.
+    for (const char* how : {"click", "Return", "Escape", "close"}) {
+        SCOPED_TRACE(how);
+        uint64_t box = XTestWaitForWindow(&x, "Error", WAIT_MS);
+        ASSERT_NE(box, 0u) << "no dialog captioned Error";
+        // Its own window, modal to the game's and centred on it, showing the box exactly.
+        EXPECT_EQ(XTestTransientFor(&x, box), probe);
+        EXPECT_TRUE(WaitCentredOn(&x, box, game, layout)) << "not centred on the game's window";
+        EXPECT_TRUE(SettledBox(&x, box, layout, false, std::string(how) + "-box"));
+        const std::string answer = how;
+        if (answer == "click") {
+            // The game's window takes no pen while the box is up.
+            ASSERT_TRUE(XTestClick(&x, probe, 5, 5));
+            // The click moved the focus; SDL settles a focus change with a short delay.
+            usleep(600 * 1000);
+            ASSERT_TRUE(XTestButton(&x, box, okX, okY, true));
+            EXPECT_TRUE(SettledBox(&x, box, layout, true, "pressed"));
+            ASSERT_TRUE(XTestButton(&x, box, okX, okY, false));
+        } else if (answer == "close") {
+            // The game's window still redraws under the box: here at its new size.
+            ASSERT_TRUE(XTestMoveWindow(&x, box, SCREEN_WIDTH - layout.width,
+                                        SCREEN_HEIGHT - layout.height));
+            ASSERT_TRUE(XTestResizeWindow(&x, probe, 1000, 700));
+            ASSERT_TRUE(XTestWaitForSize(&x, probe, 1000, 700, WAIT_MS));
+            EXPECT_EQ(SettledMismatches(&x, probe, 260, 30, 2, "pattern-under-box"), 0);
+            // A second start is answered while the box is up; its request waits for the box.
+            second = Start();
+            EXPECT_EQ(NextLine(&second), "handed over");
+            ASSERT_TRUE(XTestWaitExit(&second, WAIT_MS));
+            ASSERT_TRUE(XTestCloseWindow(&x, box));
+        } else {
+            // Enter with the box focused; Escape with the game's window focused: the box is
+            // modal, so the program's keys are its own.
+            uint64_t focus = answer == "Return" ? box : probe;
+            ASSERT_TRUE(XTestMovePointer(&x, focus, 5, 5));
+            ASSERT_TRUE(XTestFocus(&x, focus));
+            ASSERT_TRUE(XTestKey(&x, how, true));
+            ASSERT_TRUE(XTestKey(&x, how, false));
+        }
+        // Nothing reached the game's window meanwhile: the box's answer is the next line.
+        EXPECT_EQ(NextLine(&first), "box 1");
     }
-    EXPECT_GT(differing, 100u) << "the dialog looks empty";
-    ASSERT_TRUE(XTestMovePointer(&x, box, 5, 5));
-    ASSERT_TRUE(XTestFocus(&x, box));
-    ASSERT_TRUE(XTestKey(&x, "Return", true));
-    ASSERT_TRUE(XTestKey(&x, "Return", false));
-    EXPECT_EQ(NextLine(&first), "box 1"); // IDOK
     EXPECT_TRUE(XTestWaitForWindowGone(&x, "Error", WAIT_MS));
+    EXPECT_EQ(NextLine(&first), "user 0 0");
+    // Once the box is gone the game's window takes the pen again.
+    ASSERT_TRUE(XTestClick(&x, probe, 260 + 2 * 100, 30 + 2 * 50));
+    EXPECT_EQ(NextLine(&first), "down 100 50");
+    EXPECT_EQ(NextLine(&first), "up 100 50");
 }
 
 // A screen smaller than the device: the window is shrunk to fit with its frame, buttons and

@@ -231,7 +231,8 @@ bool XTestStart(XTestDisplay* display, int32_t width, int32_t height) {
                 dup2(devNull, 2);
             }
             execl("/usr/bin/Xvfb", "Xvfb", "-displayfd", fdText.c_str(), "-screen", "0",
-                  screen.c_str(), "-nolisten", "tcp", "-noreset", static_cast<char*>(nullptr));
+                  screen.c_str(), "-nolisten", "tcp", "-noreset", "-fp", "built-ins",
+                  static_cast<char*>(nullptr));
             _exit(127);
         }
         close(pipeFds[1]);
@@ -440,6 +441,28 @@ XTestGeometry XTestWindowGeometry(XTestDisplay* display, uint64_t window) {
     return geometry;
 }
 
+int32_t XTestCountFonts(XTestDisplay* display, const char* pattern) {
+    Display* connection = Connection(display);
+    if (connection == nullptr) {
+        return -1;
+    }
+    int count = 0;
+    char** names = XListFonts(connection, pattern, 1000, &count);
+    if (names != nullptr) {
+        XFreeFontNames(names);
+    }
+    return count;
+}
+
+uint64_t XTestTransientFor(XTestDisplay* display, uint64_t window) {
+    Display* connection = Connection(display);
+    Window owner = 0;
+    if (connection == nullptr || XGetTransientForHint(connection, window, &owner) == 0) {
+        return 0;
+    }
+    return owner;
+}
+
 std::string XTestWindowClass(XTestDisplay* display, uint64_t window) {
     Display* connection = Connection(display);
     XClassHint hint{nullptr, nullptr};
@@ -637,6 +660,16 @@ bool XTestDestroyWindow(XTestDisplay* display, uint64_t window) {
         return false;
     }
     XDestroyWindow(connection, window);
+    XSync(connection, False);
+    return true;
+}
+
+bool XTestMoveWindow(XTestDisplay* display, uint64_t window, int32_t x, int32_t y) {
+    Display* connection = Connection(display);
+    if (connection == nullptr) {
+        return false;
+    }
+    XMoveWindow(connection, window, x, y);
     XSync(connection, False);
     return true;
 }

@@ -57,7 +57,9 @@ struct XTestChild {
 };
 
 // Starts Xvfb (installing it first when it is missing and we may) on a display number it picks
-// itself, with one screen of width x height at 24 bits, and connects to it.
+// itself, with one screen of width x height at 24 bits, and connects to it. Its only fonts are
+// the server's built-in ones, whatever fonts the machine has: programs under test meet a
+// desktop without X core fonts, as many are.
 bool XTestStart(XTestDisplay* display, int32_t width, int32_t height);
 // Starts openbox on the display (installing it first when it is missing and we may) and waits
 // until it manages windows. XTestStop ends it.
@@ -75,12 +77,18 @@ bool XTestWaitForSize(XTestDisplay* display, uint64_t window, int32_t width, int
                       int32_t timeoutMs);
 
 XTestGeometry XTestWindowGeometry(XTestDisplay* display, uint64_t window);
+// How many X core fonts the server has that match the pattern.
+int32_t XTestCountFonts(XTestDisplay* display, const char* pattern);
+// The window the window is transient for (WM_TRANSIENT_FOR: a dialog's owner), or 0.
+uint64_t XTestTransientFor(XTestDisplay* display, uint64_t window);
 // The window's class (the second string of WM_CLASS), empty when it has none.
 std::string XTestWindowClass(XTestDisplay* display, uint64_t window);
 // The size of the first image in the window's _NET_WM_ICON; false when it has no icon.
 bool XTestWindowIconSize(XTestDisplay* display, uint64_t window, int32_t* width, int32_t* height);
 // Asks for a new size, as a client does; a window manager may hold it to the size hints.
 bool XTestResizeWindow(XTestDisplay* display, uint64_t window, int32_t width, int32_t height);
+// Moves a top-level window to (x, y) on the screen, as a window manager may.
+bool XTestMoveWindow(XTestDisplay* display, uint64_t window, int32_t x, int32_t y);
 
 // What the window manager and a taskbar know of a window.
 struct XTestWindowState {
