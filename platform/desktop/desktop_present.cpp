@@ -3,10 +3,14 @@
 // On X11 the window's own pixels (SDL's window surface, shared memory with the X server) take the
 // picture: a changed band of the 5-6-5 frame is converted through two byte tables, scaled by the
 // largest whole factor that fits and handed over as one rectangle, so a one-cell change costs a
-// cell and no OpenGL stack is loaded for a 240 x 320 picture. Where the host gives no window
+// cell and no OpenGL stack is loaded for a 240 x 320 picture. A small rectangle goes to the X
+// server as a plain image request, copied into the connection, so that it needs no round trip to
+// learn when the shared pixels may be written again. Where the host gives no window
 // pixels of a plain 32-bit layout (Wayland, exotic X visuals), a streaming texture drawn by SDL's
 // renderer shows it instead. Presents never wait for the vertical sync: a panel slide is hundreds
 // of presents with a 6 ms sleep between them, and it must take about as long as its sleeps.
+#include <SDL_syswm.h>
+
 #include <cstdio>
 
 #include "platform/desktop/desktop.h"
@@ -29,7 +33,18 @@ struct PresentState {
     int32_t surfaceWidth;
     int32_t surfaceHeight;
     bool reported; // a failure to draw was reported once; later ones keep quiet
+#if defined(SDL_VIDEO_DRIVER_X11)
+    // The window on SDL's own X connection, for small rectangles sent without shared memory.
+    Display* display;
+    Window xWindow;
+    GC gc;
+    XImage image; // describes the window surface; data and size are set at each use
+#endif
 };
+
+// Below this many window pixels a changed rectangle is sent as image data (a 20 x 20 cell at
+// scale 6 is 14400); above it the shared memory's single copy is worth the round trip.
+constexpr int64_t DIRECT_PIXELS = 16384;
 
 PresentState present{};
 
@@ -127,6 +142,72 @@ bool StartRenderer(SDL_Window* window) {
     return true;
 }
 
+#if defined(SDL_VIDEO_DRIVER_X11)
+// Describes the window surface to Xlib as an image of the window's own depth and layout.
+void StartDirect(SDL_Window* window, SDL_Surface* surface) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11) {
+        return;
+    }
+    XWindowAttributes attributes{};
+    if (XGetWindowAttributes(info.info.x11.display, info.info.x11.window, &attributes) == 0) {
+        return;
+    }
+    const SDL_PixelFormat* format = surface->format;
+    XImage image{};
+    image.width = surface->w;
+    image.height = surface->h;
+    image.format = ZPixmap;
+    uint32_t one = 1;
+    image.byte_order = *reinterpret_cast<uint8_t*>(&one) == 1 ? LSBFirst : MSBFirst;
+    image.bitmap_unit = 32;
+    image.bitmap_bit_order = image.byte_order;
+    image.bitmap_pad = 32;
+    image.depth = attributes.depth;
+    image.bytes_per_line = surface->pitch;
+    image.bits_per_pixel = 32;
+    image.red_mask = format->Rmask;
+    image.green_mask = format->Gmask;
+    image.blue_mask = format->Bmask;
+    image.data = static_cast<char*>(surface->pixels);
+    if (XInitImage(&image) == 0) {
+        return;
+    }
+    present.display = info.info.x11.display;
+    present.xWindow = info.info.x11.window;
+    present.gc = XCreateGC(present.display, present.xWindow, 0, nullptr);
+    present.image = image;
+}
+
+// Sends the rectangle of the window surface as image data; false when it cannot.
+bool PutDirect(SDL_Surface* surface, const PictureRect& area) {
+    if (present.gc == nullptr || static_cast<int64_t>(area.width) * area.height > DIRECT_PIXELS) {
+        return false;
+    }
+    present.image.width = surface->w;
+    present.image.height = surface->h;
+    present.image.bytes_per_line = surface->pitch;
+    present.image.data = static_cast<char*>(surface->pixels);
+    XPutImage(present.display, present.xWindow, present.gc, &present.image, area.x, area.y, area.x,
+              area.y, static_cast<unsigned>(area.width), static_cast<unsigned>(area.height));
+    XFlush(present.display);
+    return true;
+}
+
+void StopDirect() {
+    if (present.gc != nullptr) {
+        XFreeGC(present.display, present.gc);
+    }
+}
+#else
+void StartDirect(SDL_Window*, SDL_Surface*) {}
+bool PutDirect(SDL_Surface*, const PictureRect&) {
+    return false;
+}
+void StopDirect() {}
+#endif
+
 } // namespace
 
 bool DesktopStartDrawing(SDL_Window* window) {
@@ -139,6 +220,7 @@ bool DesktopStartDrawing(SDL_Window* window) {
     if (x11) {
         if (SDL_Surface* surface = UsableSurface(window)) {
             present.ownPixels = true;
+            StartDirect(window, surface);
             DrawSurfaceWhole(surface, nullptr);
             return true;
         }
@@ -189,6 +271,9 @@ void DeviceShowFrame(const uint8_t* frame, DeviceRect changed) {
     if (area.width <= 0 || area.height <= 0) {
         return;
     }
+    if (PutDirect(surface, area)) {
+        return;
+    }
     SDL_Rect rect{area.x, area.y, area.width, area.height};
     if (SDL_UpdateWindowSurfaceRects(present.window, &rect, 1) != 0) {
         // The window changed size since the surface was taken: the next look gets a new one.
@@ -231,6 +316,7 @@ void DesktopDraw(const uint8_t* frame) {
 }
 
 void DesktopStopDrawing() {
+    StopDirect();
     if (present.texture != nullptr) {
         SDL_DestroyTexture(present.texture);
     }
