@@ -171,9 +171,14 @@ double StartAndWaitForPicture(XTestDisplay* x, const Program& program,
         if (run->window != 0 && run->geometry.height > 0) {
             std::vector<uint8_t> column =
                 Grab(x, run->window, run->geometry.width / 2, 0, 1, run->geometry.height);
-            if (!column.empty() && (settled.empty() ? std::any_of(column.begin(), column.end(),
-                                                                  [](uint8_t v) { return v > 16; })
-                                                    : column == settled)) {
+            bool shown = settled.empty() ? std::any_of(column.begin(), column.end(),
+                                                       [](uint8_t v) { return v > 16; })
+                                         : column == settled;
+            if (column.empty()) {
+                // A window of an earlier run that is going away, or one not mapped yet: look
+                // again.
+                run->window = 0;
+            } else if (shown) {
                 return NowMs() - start;
             }
         }
@@ -195,26 +200,35 @@ struct StartFigures {
 StartFigures MeasureStart(XTestDisplay* x, const Program& program,
                           const std::vector<std::string>& environment) {
     // A first run warms the caches and shows the settled picture to wait for.
-    Run warm;
-    StartAndWaitForPicture(x, program, environment, {}, &warm);
-    PauseMs(2000);
-    std::vector<uint8_t> settled =
-        warm.window != 0 ? Grab(x, warm.window, warm.geometry.width / 2, 0, 1, warm.geometry.height)
-                         : std::vector<uint8_t>{};
-    Stop(&warm);
-    PauseMs(300);
+    std::vector<uint8_t> settled;
+    for (int attempt = 0; attempt < 3 && settled.empty(); ++attempt) {
+        Run warm;
+        StartAndWaitForPicture(x, program, environment, {}, &warm);
+        PauseMs(2000);
+        if (warm.window != 0) {
+            settled = Grab(x, warm.window, warm.geometry.width / 2, 0, 1, warm.geometry.height);
+        }
+        Stop(&warm);
+        PauseMs(500);
+    }
+    if (settled.empty()) {
+        std::fprintf(stderr, "desktop bench: %s never showed its picture\n", program.name);
+    }
     std::vector<double> startup;
     std::vector<double> rss;
     for (int round = 0; round < STARTUP_ROUNDS && !settled.empty(); ++round) {
         Run run;
         double ms = StartAndWaitForPicture(x, program, environment, settled, &run);
-        if (ms >= 0) {
+        if (ms < 0) {
+            std::fprintf(stderr, "desktop bench: a start of %s did not reach its picture\n",
+                         program.name);
+        } else {
             startup.push_back(ms);
             PauseMs(1000);
             rss.push_back(StatusField(run.child.pid, "VmHWM:") / 1024.0);
         }
         Stop(&run);
-        PauseMs(300);
+        PauseMs(500);
     }
     return StartFigures{Of(startup), Of(rss)};
 }
