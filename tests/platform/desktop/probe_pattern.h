@@ -17,8 +17,8 @@ constexpr uint16_t ProbePixel(int32_t x, int32_t y) {
     return static_cast<uint16_t>(red << 11 | green << 5 | blue);
 }
 
-// The probe turns the 20 x 20 cell under each pen-down to its inverse (and back on a second
-// tap), so a test sees that what reaches the window after any wake-up is live.
+// With PROBE_LIVE set the probe turns the 20 x 20 cell under each pen-down to its inverse (and
+// back on a second tap), so a test sees that what reaches the window after any wake-up is live.
 constexpr int32_t PROBE_CELL = 20;
 
 // The 5-6-5 value of device pixel (x, y) with the cell whose index (column + 12 x row) is set in

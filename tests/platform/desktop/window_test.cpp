@@ -104,12 +104,17 @@ class RealWindowTest : public testing::Test {
         XTestStop(&x);
         std::filesystem::remove_all(runtime);
     }
-    XTestChild Start() {
-        return XTestSpawn(x, {WINDOW_PROBE}, {"XDG_RUNTIME_DIR=" + runtime, "SDL_VIDEODRIVER"});
+    // `live`: the probe inverts the cell under each pen-down (PROBE_LIVE).
+    XTestChild Start(bool live = false) {
+        std::vector<std::string> environment = {"XDG_RUNTIME_DIR=" + runtime, "SDL_VIDEODRIVER"};
+        if (live) {
+            environment.push_back("PROBE_LIVE=1");
+        }
+        return XTestSpawn(x, {WINDOW_PROBE}, environment);
     }
     // Starts the first copy and waits for its window at its final size.
-    uint64_t StartFirst() {
-        first = Start();
+    uint64_t StartFirst(bool live = false) {
+        first = Start(live);
         std::string line;
         EXPECT_TRUE(XTestReadLine(&first, WAIT_MS, &line)) << XTestReadErrors(&first);
         EXPECT_EQ(line, "ready");
@@ -347,9 +352,10 @@ TEST_F(RealWindowTest, F11AndAltEnterSwitchFullScreenWithoutTheProgramSeeingThem
 
 // The probe sleeps between inputs; whatever wakes it, the frame it then shows reaches the screen
 // and is right: after a tap, after the window was covered and uncovered, after a second start
-// brought the hidden copy back. Each wake-up is followed by a tap whose cell must show at once.
+// brought the minimised copy back, after a restore from the taskbar. Each wake-up is followed by
+// a tap whose cell must show.
 TEST_F(RealWindowTest, EveryKindOfWakeUpShowsTheLiveFrame) {
-    uint64_t window = StartFirst();
+    uint64_t window = StartFirst(true);
     ASSERT_NE(window, 0u);
     bool inverted[PROBE_CELLS] = {};
     auto tap = [&](int32_t cellX, int32_t cellY) {
@@ -369,17 +375,28 @@ TEST_F(RealWindowTest, EveryKindOfWakeUpShowsTheLiveFrame) {
     tap(11, 15); // the last cell
     EXPECT_EQ(SettledMismatches(&x, window, 0, 0, SCALE, "wake-after-exposure", inverted), 0);
 
-    ASSERT_TRUE(XTestFocus(&x, window));
-    ASSERT_TRUE(XTestFocus(&x, 0));
+    // Minimised, then brought back by a second start.
+    ASSERT_TRUE(XTestIconify(&x, window));
     EXPECT_EQ(NextLine(&first), "killfocus");
-    EXPECT_TRUE(XTestWaitForWindowGone(&x, TITLE, WAIT_MS));
+    ASSERT_TRUE(XTestWaitForState(&x, window, Minimised, WAIT_MS));
     second = Start();
     EXPECT_EQ(NextLine(&second), "handed over");
     EXPECT_EQ(NextLine(&first), "user 0 0");
-    ASSERT_EQ(XTestWaitForWindow(&x, TITLE, WAIT_MS), window);
+    ASSERT_TRUE(XTestWaitForState(&x, window, Shown, WAIT_MS));
     EXPECT_EQ(SettledMismatches(&x, window, 0, 0, SCALE, "wake-resume", inverted), 0);
     tap(0, 0);
     EXPECT_EQ(SettledMismatches(&x, window, 0, 0, SCALE, "wake-after-resume", inverted), 0);
+
+    // Minimised, then restored from the taskbar.
+    ASSERT_TRUE(XTestIconify(&x, window));
+    EXPECT_EQ(NextLine(&first), "killfocus");
+    ASSERT_TRUE(XTestWaitForState(&x, window, Minimised, WAIT_MS));
+    ASSERT_TRUE(XTestActivate(&x, window));
+    EXPECT_EQ(NextLine(&first), "user 0 0");
+    ASSERT_TRUE(XTestWaitForState(&x, window, Shown, WAIT_MS));
+    EXPECT_EQ(SettledMismatches(&x, window, 0, 0, SCALE, "wake-restore", inverted), 0);
+    tap(6, 7);
+    EXPECT_EQ(SettledMismatches(&x, window, 0, 0, SCALE, "wake-after-restore", inverted), 0);
 }
 
 // With a quarter of a gigabyte of address space the program either runs and shows its picture,
