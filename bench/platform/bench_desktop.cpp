@@ -362,9 +362,11 @@ int main() {
     const Program game{"game", GAME_PROGRAM, "Tovrin"};
     const Program reference{"reference", REFERENCE_PROGRAM, "Reference"};
 
+    // A desktop has a window manager: openbox frames, places and focuses both programs' windows.
     XTestDisplay x;
-    if (!XTestStart(&x, 1280, 1024)) {
-        std::printf("desktop bench: no Xvfb (%s); nothing measured\n", x.error.c_str());
+    if (!XTestStart(&x, 1280, 1024) || !XTestStartWindowManager(&x)) {
+        std::printf("desktop bench: no Xvfb with openbox (%s); nothing measured\n",
+                    x.error.c_str());
         return 1;
     }
     StartFigures gameStart = MeasureStart(&x, game, environment);
@@ -425,8 +427,8 @@ int main() {
     std::filesystem::remove_all(runtime);
 
     std::printf("\nDesktop game beside the reference SDL2 program (OpenGL texture, no vsync), "
-                "real windows under Xvfb;\nmin/median/max over the rounds, goals checked on the "
-                "median.\n\n");
+                "real windows under Xvfb\n(start-up, idle and tap with openbox); min/median/max "
+                "over the rounds, goals checked on the median.\n\n");
     Row("figure", "game", "reference", "goal", "met");
     Row("idle CPU, start-up screen, 20 s (% core)", One(gameIdle.cpuPercent, "%.2f"),
         One(referenceIdle.cpuPercent, "%.2f"), "0.00",
