@@ -1,7 +1,7 @@
 # Front door: every command a player or developer needs; each one sets itself up.
 
 BUILD_PACKAGES := cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libbenchmark-dev \
-                  libsdl2-dev libpng-dev
+                  libsdl2-dev libx11-dev libpng-dev
 TEST_PACKAGES  := $(BUILD_PACKAGES) clang libclang-rt-14-dev xvfb xauth openbox libx11-dev libxtst-dev \
                   desktop-file-utils appstream lintian dpkg-dev fakeroot file man-db \
                   emscripten nodejs chromium

@@ -30,6 +30,47 @@ bool IsOrientation(uint32_t value) {
     return value == DMDO_0 || value == DMDO_90 || value == DMDO_180 || value == DMDO_270;
 }
 
+// The first pixel before `limit` in which two rows differ, or `limit`; four pixels are compared
+// at a time.
+int32_t FirstDifference(const uint8_t* a, const uint8_t* b, int32_t limit) {
+    int32_t x = 0;
+    for (; x + 4 <= limit; x += 4) {
+        uint64_t p = 0;
+        uint64_t q = 0;
+        std::memcpy(&p, a + x * 2, 8);
+        std::memcpy(&q, b + x * 2, 8);
+        if (p != q) {
+            break;
+        }
+    }
+    for (; x < limit; ++x) {
+        if (a[x * 2] != b[x * 2] || a[x * 2 + 1] != b[x * 2 + 1]) {
+            return x;
+        }
+    }
+    return limit;
+}
+
+// One past the last pixel at or after `limit` in which two rows differ, or `limit`.
+int32_t LastDifference(const uint8_t* a, const uint8_t* b, int32_t limit) {
+    int32_t x = DEVICE_WIDTH;
+    for (; x - 4 >= limit; x -= 4) {
+        uint64_t p = 0;
+        uint64_t q = 0;
+        std::memcpy(&p, a + (x - 4) * 2, 8);
+        std::memcpy(&q, b + (x - 4) * 2, 8);
+        if (p != q) {
+            break;
+        }
+    }
+    for (; x > limit; --x) {
+        if (a[(x - 1) * 2] != b[(x - 1) * 2] || a[(x - 1) * 2 + 1] != b[(x - 1) * 2 + 1]) {
+            return x;
+        }
+    }
+    return limit;
+}
+
 // The smallest band holding every pixel in which the frames differ; false when none does. Rows
 // are compared whole first, so an unchanged frame costs one pass of memcmp.
 bool ChangedBand(const uint8_t* now, const uint8_t* before, DeviceRect* band) {
@@ -51,18 +92,8 @@ bool ChangedBand(const uint8_t* now, const uint8_t* before, DeviceRect* band) {
     for (int32_t row = top; row < bottom; ++row) {
         const uint8_t* a = now + row * ROW_BYTES;
         const uint8_t* b = before + row * ROW_BYTES;
-        for (int32_t x = 0; x < left; ++x) {
-            if (a[x * 2] != b[x * 2] || a[x * 2 + 1] != b[x * 2 + 1]) {
-                left = x;
-                break;
-            }
-        }
-        for (int32_t x = DEVICE_WIDTH - 1; x >= right; --x) {
-            if (a[x * 2] != b[x * 2] || a[x * 2 + 1] != b[x * 2 + 1]) {
-                right = x + 1;
-                break;
-            }
-        }
+        left = FirstDifference(a, b, left);
+        right = LastDifference(a, b, right);
     }
     *band = DeviceRect{left, top, right, bottom};
     return true;
@@ -99,7 +130,10 @@ int32_t GXEndDraw() {
     display.presents++;
     DeviceRect changed{0, 0, DEVICE_WIDTH, DEVICE_HEIGHT};
     if (!display.anythingShown || ChangedBand(display.memory, display.shown, &changed)) {
-        std::memcpy(display.shown, display.memory, DISPLAY_BYTES);
+        // Only the rows of the band differ from what was shown: they are all that is copied.
+        size_t first = static_cast<size_t>(changed.top) * ROW_BYTES;
+        std::memcpy(display.shown + first, display.memory + first,
+                    static_cast<size_t>(changed.bottom - changed.top) * ROW_BYTES);
         display.anythingShown = true;
         DeviceShowFrame(display.shown, changed);
     }

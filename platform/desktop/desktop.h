@@ -11,6 +11,8 @@
 
 #include <cstdint>
 
+#include "platform/desktop/desktop_geometry.h"
+
 // The window, null until the program opens it and after main() closed it.
 extern SDL_Window* desktopWindow;
 
@@ -19,10 +21,15 @@ extern SDL_Window* desktopWindow;
 bool DesktopStartDrawing(SDL_Window* window);
 // Frees what drawing holds; the window itself stays.
 void DesktopStopDrawing();
-// Draws the frame (DEVICE_FRAME_BYTES) letterboxed into the window; null draws only the black.
+// Draws the whole window again, bars included, when the host lost its contents (exposure, a new
+// size, shown again): from the device's own scaled pixels while they still hold the picture,
+// else from `frame` (DEVICE_FRAME_BYTES); null draws only the black.
 void DesktopDraw(const uint8_t* frame);
 // The size of the window's drawable area in pixels; false when it is not known.
 bool DesktopDrawableSize(int32_t* width, int32_t* height);
+// Where the picture lies in the window's drawable pixels (the letterbox of DesktopDrawableSize),
+// for turning a window point into a device pixel; all zero when it is not known.
+PictureRect DesktopPicturePlace();
 
 // Closes the window and what drawing holds, at the end of the program.
 void DesktopCloseWindow();

@@ -1,8 +1,9 @@
 // desktop_window.cpp: the desktop's SDL2 window: opening and showing it, and its events as the
 // handheld's input.
 //
-// The left button is the pen, keys are virtual keys, the title bar's close is the close. The
-// loop waits for events in bounded slices so that the single-copy link is served between them.
+// The left button is the pen, keys are virtual keys, the title bar's close is the close. Waiting
+// for input sleeps on the display connection and the single-copy link's socket at once, with no
+// timeout: an idle game costs nothing.
 //
 // On the handheld another program that took the focus took the whole screen, and the hidden
 // game stayed reachable through the list of running programs. On a desktop the same two facts
@@ -11,14 +12,13 @@
 // focus merely moves; the game's own hiding minimises the window; and restoring it from the
 // taskbar, alt-tab or the window manager is the resume a second start asks for. F11 and
 // Alt+Enter switch full screen, the desktop's business that the game never sees.
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
-#include <thread>
 
 #include "platform/desktop/desktop.h"
 #include "platform/desktop/desktop_geometry.h"
+#include "platform/desktop/desktop_wait.h"
 #include "platform/device.h"
 #include "platform/link/link.h"
 
@@ -38,8 +38,9 @@ constexpr uint32_t VK_CONTROL = 0x11;
 constexpr uint32_t VK_ESCAPE = 0x1B;
 constexpr uint32_t VK_SPACE = 0x20;
 
-// How long one wait for events lasts at most: the link's peers are served between two waits.
-constexpr uint32_t LINK_SLICE_MS = 50;
+// How long SDL's own wait may sleep on a host whose connection cannot be watched, so that the
+// link is still served.
+constexpr int32_t HOST_WAIT_SLICE_MS = 100;
 
 bool videoStarted = false;
 // Why there is no display, for the one line that says so ("" until video failed to start);
@@ -49,6 +50,7 @@ bool penDown = false;         // a pen-down was handed over and its pen-up not y
 bool shownOnce = false;       // the window was mapped once and placed with its frame
 bool minimised = false;       // minimised, by the host or by the program's own hiding
 bool swallowReturnUp = false; // the Return of an Alt+Enter: its release is not the game's
+int displayHandle = -1;       // the display connection's descriptor, or -1
 // The usable desktop the first window is fitted to.
 PictureRect usableDesktop{0, 0, DEVICE_WIDTH, DEVICE_HEIGHT};
 uint32_t handedOver = 0; // CoreInput calls made by this device
@@ -75,6 +77,10 @@ bool StartVideo() {
     SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
     SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+    // The handheld's own idle timer dimmed its screen while the game waited for the pen; a
+    // desktop's screen saver may do the same. Keeping it away would also need a wake-up every
+    // 30 seconds, and an idle game never wakes.
+    SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
     // The tap that brings the window forward is a tap too, as on the handheld's screen.
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
     // The close button is the window's message, not a quit of its own.
@@ -316,10 +322,22 @@ void HandleEvent(const SDL_Event& event) {
     }
 }
 
+// Hands over every event SDL has. Reading the display connection can leave events in its
+// library's own buffer (any round trip, such as a present's, reads ahead), where the connection's
+// descriptor no longer shows them; so this pumps again after handling until a pump brings
+// nothing. Only then does the descriptor tell the truth, and nothing touches the connection
+// between that last pump and the sleep.
 void DrainEvents() {
-    SDL_Event event;
-    while (SDL_PollEvent(&event) != 0) {
-        HandleEvent(event);
+    for (;;) {
+        SDL_PumpEvents();
+        SDL_Event events[32];
+        int got = SDL_PeepEvents(events, 32, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT);
+        if (got <= 0) {
+            return;
+        }
+        for (int i = 0; i < got; ++i) {
+            HandleEvent(events[i]);
+        }
     }
 }
 
@@ -395,6 +413,7 @@ bool DeviceOpenWindow(const char* title, const char*, const DeviceIcon* icon) {
         SDL_FreeSurface(iconSurface);
     }
     desktopWindow = window;
+    displayHandle = DisplayWaitHandle(window);
     shownOnce = false;
     minimised = false;
     DesktopDraw(nullptr);
@@ -463,28 +482,41 @@ void DeviceShowWindow(bool visible, bool raise) {
 }
 
 bool DeviceWaitForInput(uint32_t timeoutMs) {
-    LinkService();
-    uint32_t slice = timeoutMs < LINK_SLICE_MS ? timeoutMs : LINK_SLICE_MS;
-    if (desktopWindow == nullptr) {
-        // Nothing can come from the host without a window: only the link may bring something.
-        if (slice > 0) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(slice));
-            LinkService();
-        }
-        return true;
-    }
     uint32_t before = handedOver;
-    DrainEvents();
-    if (handedOver != before || slice == 0) {
-        return true;
+    uint32_t start = DeviceTicks();
+    for (;;) {
+        if (desktopWindow != nullptr) {
+            DrainEvents();
+        }
+        if (handedOver != before) {
+            return true;
+        }
+        int32_t left = -1;
+        if (timeoutMs != DEVICE_WAIT_FOREVER) {
+            uint32_t elapsed = DeviceTicks() - start;
+            left = elapsed >= timeoutMs ? 0 : static_cast<int32_t>(timeoutMs - elapsed);
+        }
+        // The link's descriptor wakes for a new peer and for what a connected one sends.
+        int32_t wait = left;
+        uint32_t woke = 0;
+        if (desktopWindow != nullptr && displayHandle < 0) {
+            // SDL's own wait, in slices short enough for the link to be served.
+            SDL_WaitEventTimeout(nullptr,
+                                 wait < 0 || wait > HOST_WAIT_SLICE_MS ? HOST_WAIT_SLICE_MS : wait);
+            woke = WaitForHandles(-1, LinkWaitHandle(), 0);
+        } else {
+            woke = WaitForHandles(desktopWindow != nullptr ? displayHandle : -1, LinkWaitHandle(),
+                                  wait);
+        }
+        if ((woke & WOKE_LINK) != 0) {
+            // A peer's request becomes the core's own input; the loop takes it from there.
+            LinkService();
+            return true;
+        }
+        if (left == 0) {
+            return true;
+        }
     }
-    SDL_Event event;
-    if (SDL_WaitEventTimeout(&event, static_cast<int>(slice)) != 0) {
-        HandleEvent(event);
-        DrainEvents();
-    }
-    LinkService();
-    return true;
 }
 
 void DesktopCloseWindow() {

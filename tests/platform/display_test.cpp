@@ -105,6 +105,9 @@ TEST_F(DisplayTest, UploadsComeWithTheBandThatChanged) {
         {"two corners of a band", {{30, 5, 0}, {12, 40, 1}}, {12, 5, 31, 41}},
         {"the frame's corners", {{0, 0, 0}, {239, 319, 0}}, {0, 0, 240, 320}},
         {"one row, both ends", {{0, 100, 1}, {239, 100, 0}}, {0, 100, 240, 101}},
+        {"inside the first four pixels", {{2, 7, 0}}, {2, 7, 3, 8}},
+        {"inside the last four pixels", {{237, 9, 1}}, {237, 9, 238, 10}},
+        {"a cell", {{120, 100, 0}, {139, 119, 1}}, {120, 100, 140, 120}},
     };
     for (const Case& c : cases) {
         for (const Pixel& pixel : c.changed) {
@@ -118,6 +121,8 @@ TEST_F(DisplayTest, UploadsComeWithTheBandThatChanged) {
         EXPECT_EQ(band.top, c.band.top) << c.what;
         EXPECT_EQ(band.right, c.band.right) << c.what;
         EXPECT_EQ(band.bottom, c.band.bottom) << c.what;
+        // What the core keeps as shown is the whole new frame, not only the band.
+        EXPECT_EQ(std::memcmp(CoreShownFrame(), frame.data(), FRAME), 0) << c.what;
     }
 }
 

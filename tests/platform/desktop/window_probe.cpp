@@ -1,12 +1,12 @@
 // window_probe.cpp: a tiny program on the desktop device that the real-window tests drive.
 //
 // It starts like the game does (a second start hands over to the first with WM_USER), shows a
-// known pattern and reports on its standard output, one line each, what reaches its window:
-// "ready", "down X Y", "up X Y", "key VK", "command ID", "user WPARAM LPARAM", "killfocus",
-// "close", "hidden" when the H key made it hide its window as the game's minimise button does,
-// "box ANSWER" after each of the PROBE_MESSAGE_BOX message boxes it shows one after another
-// when that is set (a count; 1 when it is no number), and "handed over" when it found a running
-// copy instead.
+// known pattern (with PROBE_LIVE set it inverts the cell under each pen-down), and reports on
+// its standard output, one line each, what reaches its window: "ready", "down X Y", "up X Y",
+// "key VK", "command ID", "user WPARAM LPARAM", "killfocus", "close", "hidden" when the H key
+// made it hide its window as the game's minimise button does, "box ANSWER" after each of the
+// PROBE_MESSAGE_BOX message boxes it shows one after another when that is set (a count; 1 when
+// it is no number), and "handed over" when it found a running copy instead.
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -57,21 +57,32 @@ void Report(const char* format, unsigned long first = 0, long second = 0) {
     std::fflush(stdout);
 }
 
+bool inverted[PROBE_CELLS] = {};
+bool live = false; // PROBE_LIVE: pen-downs invert their cells
+
 void Present() {
     auto* memory = static_cast<uint8_t*>(GXBeginDraw());
     if (memory == nullptr) {
         return;
     }
-    FillProbePattern(memory);
+    FillProbePattern(memory, inverted);
     GXEndDraw();
 }
 
 intptr_t ProbeProcedure(WindowHandle window, uint32_t message, uintptr_t wParam, intptr_t lParam) {
     uint32_t point = static_cast<uint32_t>(lParam);
     switch (message) {
-    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDOWN: {
+        int32_t x = static_cast<int32_t>(point & 0xFFFF);
+        int32_t y = static_cast<int32_t>(point >> 16);
+        int32_t cell = x / PROBE_CELL + (y / PROBE_CELL) * (PROBE_WIDTH / PROBE_CELL);
+        if (live && cell >= 0 && cell < PROBE_CELLS) {
+            inverted[cell] = !inverted[cell];
+            Present();
+        }
         Report("down %lu %ld", point & 0xFFFF, static_cast<long>(point >> 16));
         return 0;
+    }
     case WM_LBUTTONUP:
         Report("up %lu %ld", point & 0xFFFF, static_cast<long>(point >> 16));
         return 0;
@@ -135,6 +146,7 @@ int32_t WinMain(InstanceHandle instance, InstanceHandle, const char*, int32_t sh
     if (window == nullptr) {
         return 0;
     }
+    live = std::getenv("PROBE_LIVE") != nullptr;
     ShowWindow(window, showCommand);
     GXOpenDisplay(window, GX_FULLSCREEN);
     Present();

@@ -44,9 +44,10 @@ uint8_t Expand(uint32_t value, int bits) {
     return static_cast<uint8_t>(value << (8 - bits) | value >> (2 * bits - 8));
 }
 
-// Pixels of the shot that differ from the probe's pattern placed at (left, top) by `scale`; the
-// area outside the picture must be black.
-int64_t Mismatches(const XTestImage& shot, int32_t left, int32_t top, int32_t scale) {
+// Pixels of the shot that differ from the probe's pattern placed at (left, top) by `scale`, with
+// the cells set in `inverted` shown inverse; the area outside the picture must be black.
+int64_t Mismatches(const XTestImage& shot, int32_t left, int32_t top, int32_t scale,
+                   const bool* inverted) {
     int64_t wrong = 0;
     for (int32_t y = 0; y < shot.height; ++y) {
         for (int32_t x = 0; x < shot.width; ++x) {
@@ -55,7 +56,7 @@ int64_t Mismatches(const XTestImage& shot, int32_t left, int32_t top, int32_t sc
             int32_t dx = x - left;
             int32_t dy = y - top;
             if (dx >= 0 && dy >= 0 && dx < PROBE_WIDTH * scale && dy < PROBE_HEIGHT * scale) {
-                uint16_t value = ProbePixel(dx / scale, dy / scale);
+                uint16_t value = ProbePixelWith(dx / scale, dy / scale, inverted);
                 want[0] = Expand(value >> 11, 5);
                 want[1] = Expand(value >> 5 & 63, 6);
                 want[2] = Expand(value & 31, 5);
@@ -73,12 +74,12 @@ int64_t Mismatches(const XTestImage& shot, int32_t left, int32_t top, int32_t sc
 
 // The picture settles once X has drawn it; retry a few times before calling it wrong.
 int64_t SettledMismatches(XTestDisplay* x, uint64_t window, int32_t left, int32_t top,
-                          int32_t scale, const char* name) {
+                          int32_t scale, const char* name, const bool* inverted = nullptr) {
     int64_t wrong = -1;
     XTestImage shot;
     for (int attempt = 0; attempt < 20 && wrong != 0; ++attempt) {
         if (XTestScreenshot(x, window, &shot)) {
-            wrong = Mismatches(shot, left, top, scale);
+            wrong = Mismatches(shot, left, top, scale, inverted);
         }
         if (wrong != 0) {
             usleep(100 * 1000);
@@ -140,12 +141,17 @@ class RealWindowTest : public testing::Test {
         XTestStop(&x);
         std::filesystem::remove_all(runtime);
     }
-    XTestChild Start() {
-        return XTestSpawn(x, {WINDOW_PROBE}, {"XDG_RUNTIME_DIR=" + runtime, "SDL_VIDEODRIVER"});
+    // `live`: the probe inverts the cell under each pen-down (PROBE_LIVE).
+    XTestChild Start(bool live = false) {
+        std::vector<std::string> environment = {"XDG_RUNTIME_DIR=" + runtime, "SDL_VIDEODRIVER"};
+        if (live) {
+            environment.push_back("PROBE_LIVE=1");
+        }
+        return XTestSpawn(x, {WINDOW_PROBE}, environment);
     }
     // Starts the first copy and waits for its window at its final size.
-    uint64_t StartFirst() {
-        first = Start();
+    uint64_t StartFirst(bool live = false) {
+        first = Start(live);
         std::string line;
         EXPECT_TRUE(XTestReadLine(&first, WAIT_MS, &line)) << XTestReadErrors(&first);
         EXPECT_EQ(line, "ready");
@@ -379,6 +385,79 @@ TEST_F(RealWindowTest, F11AndAltEnterSwitchFullScreenWithoutTheProgramSeeingThem
         ASSERT_TRUE(XTestWaitForSize(&x, window, windowed.width, windowed.height, WAIT_MS));
         EXPECT_EQ(SettledMismatches(&x, window, 0, 0, SCALE, "pattern-windowed-again"), 0);
     }
+}
+
+// The probe sleeps between inputs; whatever wakes it, the frame it then shows reaches the screen
+// and is right: after a tap, after the window was covered and uncovered, after a second start
+// brought the minimised copy back, after a restore from the taskbar. Each wake-up is followed by
+// a tap whose cell must show.
+TEST_F(RealWindowTest, EveryKindOfWakeUpShowsTheLiveFrame) {
+    uint64_t window = StartFirst(true);
+    ASSERT_NE(window, 0u);
+    bool inverted[PROBE_CELLS] = {};
+    auto tap = [&](int32_t cellX, int32_t cellY) {
+        int32_t deviceX = cellX * PROBE_CELL + 7;
+        int32_t deviceY = cellY * PROBE_CELL + 11;
+        EXPECT_TRUE(XTestClick(&x, window, deviceX * SCALE, deviceY * SCALE));
+        std::string at = std::to_string(deviceX) + " " + std::to_string(deviceY);
+        EXPECT_EQ(NextLine(&first), "down " + at);
+        EXPECT_EQ(NextLine(&first), "up " + at);
+        inverted[cellX + cellY * (PROBE_WIDTH / PROBE_CELL)] = true;
+    };
+    tap(1, 10);
+    EXPECT_EQ(SettledMismatches(&x, window, 0, 0, SCALE, "wake-tap", inverted), 0);
+
+    ASSERT_TRUE(XTestObscure(&x, window, 300));
+    EXPECT_EQ(SettledMismatches(&x, window, 0, 0, SCALE, "wake-exposure", inverted), 0);
+    tap(11, 15); // the last cell
+    EXPECT_EQ(SettledMismatches(&x, window, 0, 0, SCALE, "wake-after-exposure", inverted), 0);
+
+    // Minimised, then brought back by a second start.
+    ASSERT_TRUE(XTestIconify(&x, window));
+    EXPECT_EQ(NextLine(&first), "killfocus");
+    ASSERT_TRUE(XTestWaitForState(&x, window, Minimised, WAIT_MS));
+    second = Start();
+    EXPECT_EQ(NextLine(&second), "handed over");
+    EXPECT_EQ(NextLine(&first), "user 0 0");
+    ASSERT_TRUE(XTestWaitForState(&x, window, Shown, WAIT_MS));
+    EXPECT_EQ(SettledMismatches(&x, window, 0, 0, SCALE, "wake-resume", inverted), 0);
+    tap(0, 0);
+    EXPECT_EQ(SettledMismatches(&x, window, 0, 0, SCALE, "wake-after-resume", inverted), 0);
+
+    // Minimised, then restored from the taskbar.
+    ASSERT_TRUE(XTestIconify(&x, window));
+    EXPECT_EQ(NextLine(&first), "killfocus");
+    ASSERT_TRUE(XTestWaitForState(&x, window, Minimised, WAIT_MS));
+    ASSERT_TRUE(XTestActivate(&x, window));
+    EXPECT_EQ(NextLine(&first), "user 0 0");
+    ASSERT_TRUE(XTestWaitForState(&x, window, Shown, WAIT_MS));
+    EXPECT_EQ(SettledMismatches(&x, window, 0, 0, SCALE, "wake-restore", inverted), 0);
+    tap(6, 7);
+    EXPECT_EQ(SettledMismatches(&x, window, 0, 0, SCALE, "wake-after-restore", inverted), 0);
+}
+
+// With a quarter of a gigabyte of address space the program either runs and shows its picture,
+// or ends with code 0 after one line on standard error; it never crashes.
+TEST_F(RealWindowTest, SmallAddressSpaceRunsOrEndsWithOneLine) {
+#ifdef TOVRIN_SANITIZED
+    GTEST_SKIP() << "the sanitizers reserve far more address space than the limit";
+#endif
+    first =
+        XTestSpawn(x, {"/bin/sh", "-c", std::string("ulimit -v 262144 && exec ") + WINDOW_PROBE},
+                   {"XDG_RUNTIME_DIR=" + runtime, "SDL_VIDEODRIVER"});
+    std::string line;
+    if (XTestReadLine(&first, WAIT_MS, &line)) {
+        EXPECT_EQ(line, "ready");
+        uint64_t window = XTestWaitForWindow(&x, TITLE, WAIT_MS);
+        ASSERT_NE(window, 0u);
+        EXPECT_EQ(SettledMismatches(&x, window, 0, 0, SCALE, "small-address-space"), 0);
+        return;
+    }
+    ASSERT_TRUE(XTestWaitExit(&first, WAIT_MS));
+    ASSERT_TRUE(WIFEXITED(first.exitStatus));
+    EXPECT_EQ(WEXITSTATUS(first.exitStatus), 0);
+    std::string errors = XTestReadErrors(&first);
+    EXPECT_EQ(errors.find('\n'), errors.size() - 1) << errors;
 }
 
 TEST_F(RealWindowTest, TitleBarCloseEndsTheProgramWithCodeZero) {

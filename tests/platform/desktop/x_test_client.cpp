@@ -724,6 +724,30 @@ bool XTestMovePointer(XTestDisplay* display, uint64_t window, int32_t x, int32_t
     return true;
 }
 
+bool XTestObscure(XTestDisplay* display, uint64_t window, int32_t milliseconds) {
+    Display* connection = Connection(display);
+    if (connection == nullptr) {
+        return false;
+    }
+    XTestGeometry geometry = XTestWindowGeometry(display, window);
+    if (geometry.width <= 0 || geometry.height <= 0) {
+        return false;
+    }
+    XSetWindowAttributes attributes{};
+    attributes.override_redirect = True;
+    attributes.background_pixel = WhitePixel(connection, DefaultScreen(connection));
+    Window cover = XCreateWindow(
+        connection, DefaultRootWindow(connection), geometry.x, geometry.y,
+        static_cast<unsigned>(geometry.width), static_cast<unsigned>(geometry.height), 0,
+        CopyFromParent, InputOutput, CopyFromParent, CWOverrideRedirect | CWBackPixel, &attributes);
+    XMapRaised(connection, cover);
+    XSync(connection, False);
+    Pause(milliseconds);
+    XDestroyWindow(connection, cover);
+    XSync(connection, False);
+    return true;
+}
+
 bool XTestButton(XTestDisplay* display, uint64_t window, int32_t x, int32_t y, bool down) {
     if (!XTestMovePointer(display, window, x, y)) {
         return false;

@@ -142,6 +142,9 @@ bool XTestKey(XTestDisplay* display, const char* keySymbol, bool down);
 // gives it to the root window, as when another program takes it. Toolkits settle focus changes
 // with a short delay (SDL: 200 ms), so this waits a little after asking.
 bool XTestFocus(XTestDisplay* display, uint64_t window);
+// Covers the window with a white window of another client for `milliseconds`, then takes it
+// away: the window's contents are lost where it lay, and the window is told to draw them again.
+bool XTestObscure(XTestDisplay* display, uint64_t window, int32_t milliseconds);
 // Asks the window to close, as a window manager does for the title bar's close button.
 bool XTestCloseWindow(XTestDisplay* display, uint64_t window);
 

@@ -1,0 +1,156 @@
+// scale_test.cpp: the window's scaler against a plain per-pixel one: colours, scale, bars and
+// bands.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#include "platform/desktop/desktop_scale.h"
+
+namespace {
+
+constexpr uint32_t UNTOUCHED = 0xDEADBEEF;
+
+std::vector<uint8_t> NoiseFrame(uint32_t seed) {
+    std::vector<uint8_t> frame(static_cast<size_t>(DEVICE_WIDTH) * DEVICE_HEIGHT * 2);
+    uint32_t state = seed;
+    for (uint8_t& byte : frame) {
+        state = state * 1664525u + 1013904223u;
+        byte = static_cast<uint8_t>(state >> 24);
+    }
+    return frame;
+}
+
+// A window's pixels with a row gap, so a wrong pitch shows.
+struct Window {
+    int32_t width;
+    int32_t height;
+    int32_t pitch;
+    std::vector<uint8_t> bytes;
+    WindowPixels View() { return WindowPixels{bytes.data(), pitch, width, height}; }
+    uint32_t At(int32_t x, int32_t y) const {
+        uint32_t value = 0;
+        std::memcpy(&value, &bytes[static_cast<size_t>(y) * pitch + static_cast<size_t>(x) * 4], 4);
+        return value;
+    }
+};
+
+Window MakeWindow(int32_t width, int32_t height) {
+    Window window{width, height, width * 4 + 12, {}};
+    window.bytes.resize(static_cast<size_t>(window.pitch) * height);
+    for (size_t i = 0; i + 4 <= window.bytes.size(); i += 4) {
+        std::memcpy(&window.bytes[i], &UNTOUCHED, 4);
+    }
+    return window;
+}
+
+// The device pixel a window pixel shows, or false on the bars: the plain rule, pixel by pixel.
+bool DeviceUnder(PictureRect picture, int32_t x, int32_t y, int32_t* deviceX, int32_t* deviceY) {
+    return DrawableToDevice(picture, x, y, deviceX, deviceY);
+}
+
+uint32_t Expected(const std::vector<uint8_t>& frame, int32_t deviceX, int32_t deviceY) {
+    size_t at = (static_cast<size_t>(deviceY) * DEVICE_WIDTH + deviceX) * 2;
+    return Widen565(static_cast<uint16_t>(frame[at] | frame[at + 1] << 8), 16, 8, 0);
+}
+
+bool InBand(DeviceRect band, int32_t x, int32_t y) {
+    return x >= band.left && x < band.right && y >= band.top && y < band.bottom;
+}
+
+} // namespace
+
+TEST(DesktopScaleTest, TablesWidenEveryPixelLikeTheChannelRule) {
+    struct Layout {
+        int32_t red, green, blue;
+    };
+    for (const Layout& layout : {Layout{16, 8, 0}, Layout{0, 8, 16}}) {
+        ColourTables tables{};
+        BuildColourTables(&tables, layout.red, layout.green, layout.blue);
+        for (uint32_t pixel = 0; pixel < 65536; ++pixel) {
+            uint32_t got = tables.low[pixel & 0xFF] | tables.high[pixel >> 8];
+            ASSERT_EQ(got,
+                      Widen565(static_cast<uint16_t>(pixel), layout.red, layout.green, layout.blue))
+                << std::hex << pixel << " red at " << layout.red;
+        }
+    }
+    struct Case {
+        uint16_t pixel;
+        uint32_t xrgb;
+    };
+    for (const Case& c : {Case{0xFFFF, 0xFFFFFF}, Case{0xF800, 0xFF0000}, Case{0x07E0, 0x00FF00},
+                          Case{0x001F, 0x0000FF}, Case{0x0000, 0}, Case{0x8410, 0x848284},
+                          Case{0x0841, 0x080808}}) {
+        EXPECT_EQ(Widen565(c.pixel, 16, 8, 0), c.xrgb) << std::hex << c.pixel;
+    }
+}
+
+// Every window size and band: what the scaler writes is exactly the window pixels whose device
+// pixel lies in the band, each the plain rule's colour; nothing else is touched. The bars are
+// black and leave the picture alone.
+TEST(DesktopScaleTest, BandMatchesThePlainScalerAndTouchesNothingElse) {
+    struct Size {
+        int32_t width, height;
+    };
+    const Size sizes[] = {
+        {240, 320},   // scale 1
+        {720, 960},   // 3, no bars
+        {1000, 700},  // 2 with bars on every side
+        {241, 1001},  // odd: 1 with bars
+        {1443, 1927}, // 6, odd bars
+        {120, 320},   // shrunk to half
+        {239, 319},   // shrunk by an odd amount
+    };
+    const DeviceRect bands[] = {
+        WHOLE_DEVICE,         {0, 0, 1, 1}, // first pixel
+        {239, 319, 240, 320},               // last pixel
+        {0, 319, 240, 320},                 // bottom row
+        {239, 0, 240, 320},                 // right column
+        {100, 140, 120, 160},               // one cell
+        {5, 7, 235, 241},                   // a panel
+        {-5, 300, 250, 400},                // reaching past the edges: clamped
+        {50, 50, 50, 60},                   // empty
+    };
+    ColourTables tables{};
+    BuildColourTables(&tables, 16, 8, 0);
+    std::vector<uint8_t> frame = NoiseFrame(7);
+    for (const Size& size : sizes) {
+        PictureRect picture = LetterboxRect(size.width, size.height);
+        for (const DeviceRect& band : bands) {
+            Window window = MakeWindow(size.width, size.height);
+            PictureRect area = ScaleBand(tables, frame.data(), band, picture, window.View());
+            EXPECT_EQ(area.x, BandInWindow(band, picture).x);
+            int64_t wrong = 0;
+            int64_t written = 0;
+            for (int32_t y = 0; y < size.height; ++y) {
+                for (int32_t x = 0; x < size.width; ++x) {
+                    int32_t deviceX = 0;
+                    int32_t deviceY = 0;
+                    bool shown = DeviceUnder(picture, x, y, &deviceX, &deviceY) &&
+                                 InBand(band, deviceX, deviceY);
+                    bool inArea = x >= area.x && x < area.x + area.width && y >= area.y &&
+                                  y < area.y + area.height;
+                    uint32_t want = shown ? Expected(frame, deviceX, deviceY) : UNTOUCHED;
+                    wrong += window.At(x, y) != want || inArea != shown ? 1 : 0;
+                    written += shown ? 1 : 0;
+                }
+            }
+            EXPECT_EQ(wrong, 0) << size.width << " x " << size.height << ", band " << band.left
+                                << "," << band.top << " - " << band.right << "," << band.bottom;
+            EXPECT_EQ(written, int64_t{area.width} * area.height);
+        }
+        Window window = MakeWindow(size.width, size.height);
+        PaintBars(picture, window.View());
+        int64_t wrong = 0;
+        for (int32_t y = 0; y < size.height; ++y) {
+            for (int32_t x = 0; x < size.width; ++x) {
+                int32_t deviceX = 0;
+                int32_t deviceY = 0;
+                bool onPicture = DeviceUnder(picture, x, y, &deviceX, &deviceY);
+                wrong += window.At(x, y) != (onPicture ? UNTOUCHED : 0u) ? 1 : 0;
+            }
+        }
+        EXPECT_EQ(wrong, 0) << "bars of " << size.width << " x " << size.height;
+    }
+}
