@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/platform/measure.h"
 #include "display/display.h"
 #include "platform/desktop/desktop_scale.h"
 #include "platform/platform.h"
@@ -30,48 +31,6 @@ constexpr size_t FRAME = 153600;
 constexpr int ROUNDS = 7;
 constexpr int PRESENTS_PER_ROUND = 60;
 constexpr int SLIDE_ROUNDS = 5;
-
-double ProcessCpuMs() {
-    timespec now{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
-    return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
-}
-
-double WallMs() {
-    return std::chrono::duration<double, std::milli>(
-               std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
-
-// CPU time the X server has used, from /proc (nanoseconds on a processor, every thread): its
-// share of a present is work done for us.
-double ServerCpuMs(pid_t server) {
-    if (server <= 0) {
-        return 0;
-    }
-    double total = 0;
-    std::error_code error;
-    std::string tasks = "/proc/" + std::to_string(server) + "/task";
-    for (const auto& task : std::filesystem::directory_iterator(tasks, error)) {
-        FILE* file = std::fopen((task.path() / "schedstat").c_str(), "r");
-        if (file == nullptr) {
-            continue;
-        }
-        unsigned long long ns = 0;
-        if (std::fscanf(file, "%llu", &ns) == 1) {
-            total += static_cast<double>(ns) / 1e6;
-        }
-        std::fclose(file);
-    }
-    return total;
-}
-
-void Print(const char* name, std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    std::printf("%s %.4f %.4f %.4f\n", name, values.front(), values[values.size() / 2],
-                values.back());
-    std::fflush(stdout);
-}
 
 std::vector<uint8_t> Noise(uint32_t seed) {
     std::vector<uint8_t> frame(FRAME);

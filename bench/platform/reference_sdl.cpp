@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+#include "bench/platform/measure.h"
+
 namespace {
 
 constexpr int WIDTH = 240;
@@ -35,46 +37,6 @@ void Show(const std::vector<uint16_t>& frame) {
     SDL_Rect target{0, 0, WIDTH * scale, HEIGHT * scale};
     SDL_RenderCopy(renderer, texture, nullptr, &target);
     SDL_RenderPresent(renderer);
-}
-
-double ProcessCpuMs() {
-    timespec now{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
-    return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
-}
-
-double WallMs() {
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
-}
-
-double ServerCpuMs(int server) {
-    if (server <= 0) {
-        return 0;
-    }
-    double total = 0;
-    std::error_code error;
-    std::string tasks = "/proc/" + std::to_string(server) + "/task";
-    for (const auto& task : std::filesystem::directory_iterator(tasks, error)) {
-        FILE* file = std::fopen((task.path() / "schedstat").c_str(), "r");
-        if (file == nullptr) {
-            continue;
-        }
-        unsigned long long ns = 0;
-        if (std::fscanf(file, "%llu", &ns) == 1) {
-            total += static_cast<double>(ns) / 1e6;
-        }
-        std::fclose(file);
-    }
-    return total;
-}
-
-void Print(const std::string& name, std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    std::printf("%s %.4f %.4f %.4f\n", name.c_str(), values.front(), values[values.size() / 2],
-                values.back());
-    std::fflush(stdout);
 }
 
 void MeasurePresents(const char* name, const std::vector<uint16_t>& a,
