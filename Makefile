@@ -59,6 +59,10 @@ test: npm
 	@$(CONFIGURE) -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 	    -DTOVRIN_WEB_BUILD=$(abspath $(WEB_BUILD)) >/dev/null
 	cmake --build $(BUILD) -j $(JOBS)
+	@# The browser build and the tests' Node packages come before the tests, so that no test
+	@# runs beside a compiler or an install.
+	@JOBS=$(JOBS) scripts/build-web.sh $(BUILD)/tools/rescomp/rescomp $(WEB_BUILD)
+	@tests/browser/install-packages.sh $(BUILD)/tests/browser/node
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 	@$(CONFIGURE) -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DTOVRIN_SANITIZE=ON >/dev/null
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
