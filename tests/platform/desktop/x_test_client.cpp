@@ -294,6 +294,34 @@ bool XTestStart(XTestDisplay* display, int32_t width, int32_t height) {
     return false;
 }
 
+// openbox announces itself before it has finished starting, and a window mapped in that moment
+// can go unanswered: the window stays unmapped, and SDL waits for its map notification for
+// ever. A window of our own, asked again until the manager maps it, shows that the manager
+// takes new windows now.
+bool ManagerMapsWindows(Display* connection, int64_t deadline) {
+    Window window =
+        XCreateSimpleWindow(connection, DefaultRootWindow(connection), 0, 0, 16, 16, 0, 0, 0);
+    XSelectInput(connection, window, StructureNotifyMask);
+    bool mapped = false;
+    while (!mapped && NowMs() < deadline) {
+        XMapWindow(connection, window);
+        XFlush(connection);
+        int64_t retry = NowMs() + 250;
+        while (!mapped && NowMs() < retry) {
+            XEvent event;
+            while (XCheckTypedWindowEvent(connection, window, MapNotify, &event)) {
+                mapped = true;
+            }
+            if (!mapped) {
+                Pause(10);
+            }
+        }
+    }
+    XDestroyWindow(connection, window);
+    XSync(connection, False);
+    return mapped;
+}
+
 bool XTestStartWindowManager(XTestDisplay* display) {
     if (!OpenboxInstalled()) {
         EnsurePackages("openbox");
@@ -330,7 +358,10 @@ bool XTestStartWindowManager(XTestDisplay* display) {
     while (NowMs() < deadline) {
         std::vector<unsigned long> check = ReadLongs(connection, root, "_NET_SUPPORTING_WM_CHECK");
         if (!check.empty() && !ReadLongs(connection, root, "_NET_SUPPORTED").empty()) {
-            return true;
+            if (ManagerMapsWindows(connection, deadline)) {
+                return true;
+            }
+            break;
         }
         if (waitpid(pid, nullptr, WNOHANG) == pid) {
             display->managerPid = -1;
