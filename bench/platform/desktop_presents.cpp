@@ -48,29 +48,6 @@ void Show(const std::vector<uint8_t>& frame) {
     GXEndDraw();
 }
 
-// Per present, over rounds of presents that alternate two frames: the CPU this process used,
-// and the X server's.
-void MeasurePresents(const char* name, const std::vector<uint8_t>& a, const std::vector<uint8_t>& b,
-                     pid_t server) {
-    std::vector<double> cpu;
-    std::vector<double> serverCpu;
-    std::vector<double> wall;
-    for (int round = 0; round < ROUNDS; ++round) {
-        double cpuStart = ProcessCpuMs();
-        double serverStart = ServerCpuMs(server);
-        double wallStart = WallMs();
-        for (int i = 0; i < PRESENTS_PER_ROUND; ++i) {
-            Show((i & 1) != 0 ? a : b);
-        }
-        cpu.push_back((ProcessCpuMs() - cpuStart) / PRESENTS_PER_ROUND);
-        serverCpu.push_back((ServerCpuMs(server) - serverStart) / PRESENTS_PER_ROUND);
-        wall.push_back((WallMs() - wallStart) / PRESENTS_PER_ROUND);
-    }
-    Print((std::string(name) + "_cpu_ms").c_str(), cpu);
-    Print((std::string(name) + "_server_cpu_ms").c_str(), serverCpu);
-    Print((std::string(name) + "_wall_ms").c_str(), wall);
-}
-
 // The scaler's colour conversion two ways, on a whole frame at the window's scale: the two byte
 // tables the device uses (2 KB), and one table of every 5-6-5 value (256 KB).
 void MeasureTables(const std::vector<uint8_t>& frame, int32_t scale) {
@@ -161,8 +138,8 @@ int32_t WinMain(InstanceHandle, InstanceHandle, const char*, int32_t) {
     }
     const char* scaleText = std::getenv("BENCH_SCALE");
     MeasureTables(a, scaleText != nullptr ? std::atoi(scaleText) : 3);
-    MeasurePresents("full", a, b, server);
-    MeasurePresents("cell", a, cell, server);
+    MeasurePresents("full", a, b, server, ROUNDS, PRESENTS_PER_ROUND, Show);
+    MeasurePresents("cell", a, cell, server, ROUNDS, PRESENTS_PER_ROUND, Show);
 
     // The game's tallest panel, slid in and out by the game's own operations.
     constexpr int32_t PANEL_WIDTH = 230;

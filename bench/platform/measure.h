@@ -53,3 +53,27 @@ inline void Print(const std::string& name, std::vector<double> values) {
                 values.back());
     std::fflush(stdout);
 }
+
+// Per present, over rounds of presents that alternate two frames: the CPU this process used, the
+// X server's, and the wall time, printed as three figures named after `name`.
+template <typename Frame, typename ShowFrame>
+void MeasurePresents(const std::string& name, const Frame& a, const Frame& b, pid_t server,
+                     int rounds, int presentsPerRound, ShowFrame show) {
+    std::vector<double> cpu;
+    std::vector<double> serverCpu;
+    std::vector<double> wall;
+    for (int round = 0; round < rounds; ++round) {
+        double cpuStart = ProcessCpuMs();
+        double serverStart = ServerCpuMs(server);
+        double wallStart = WallMs();
+        for (int i = 0; i < presentsPerRound; ++i) {
+            show((i & 1) != 0 ? a : b);
+        }
+        cpu.push_back((ProcessCpuMs() - cpuStart) / presentsPerRound);
+        serverCpu.push_back((ServerCpuMs(server) - serverStart) / presentsPerRound);
+        wall.push_back((WallMs() - wallStart) / presentsPerRound);
+    }
+    Print(name + "_cpu_ms", cpu);
+    Print(name + "_server_cpu_ms", serverCpu);
+    Print(name + "_wall_ms", wall);
+}

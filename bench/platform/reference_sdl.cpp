@@ -39,27 +39,6 @@ void Show(const std::vector<uint16_t>& frame) {
     SDL_RenderPresent(renderer);
 }
 
-void MeasurePresents(const char* name, const std::vector<uint16_t>& a,
-                     const std::vector<uint16_t>& b, int server) {
-    std::vector<double> cpu;
-    std::vector<double> serverCpu;
-    std::vector<double> wall;
-    for (int round = 0; round < ROUNDS; ++round) {
-        double cpuStart = ProcessCpuMs();
-        double serverStart = ServerCpuMs(server);
-        double wallStart = WallMs();
-        for (int i = 0; i < PRESENTS_PER_ROUND; ++i) {
-            Show((i & 1) != 0 ? a : b);
-        }
-        cpu.push_back((ProcessCpuMs() - cpuStart) / PRESENTS_PER_ROUND);
-        serverCpu.push_back((ServerCpuMs(server) - serverStart) / PRESENTS_PER_ROUND);
-        wall.push_back((WallMs() - wallStart) / PRESENTS_PER_ROUND);
-    }
-    Print(std::string(name) + "_cpu_ms", cpu);
-    Print(std::string(name) + "_server_cpu_ms", serverCpu);
-    Print(std::string(name) + "_wall_ms", wall);
-}
-
 void InvertCell(std::vector<uint16_t>* frame, int cellX, int cellY) {
     for (int y = cellY * 20; y < cellY * 20 + 20 && y < HEIGHT; ++y) {
         for (int x = cellX * 20; x < cellX * 20 + 20 && x < WIDTH; ++x) {
@@ -111,8 +90,8 @@ int main() {
             Show((i & 1) != 0 ? frame : other);
         }
         int server = std::atoi(serverText);
-        MeasurePresents("full", frame, other, server);
-        MeasurePresents("cell", frame, cell, server);
+        MeasurePresents("full", frame, other, server, ROUNDS, PRESENTS_PER_ROUND, Show);
+        MeasurePresents("cell", frame, cell, server, ROUNDS, PRESENTS_PER_ROUND, Show);
         return 0;
     }
 
