@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/desktop/desktop_scale.h"
 #include "platform/desktop/dialog_drawing.h"
 #include "tests/platform/desktop/probe_pattern.h"
 #include "tests/platform/desktop/x_test_client.h"
@@ -38,6 +39,12 @@ bool FullScreen(const XTestWindowState& state) {
 }
 bool Windowed(const XTestWindowState& state) {
     return XTestIsShown(state) && !state.fullScreen;
+}
+// Minimised as the window manager keeps it. SDL leaves full screen while the window is minimised
+// and then writes the window's state itself, without the hidden mark; so that mark is not asked
+// for here.
+bool Iconic(const XTestWindowState& state) {
+    return state.listed && state.wmState == 3 && !state.viewable;
 }
 
 uint8_t Expand(uint32_t value, int bits) {
@@ -90,6 +97,61 @@ int64_t SettledMismatches(XTestDisplay* x, uint64_t window, int32_t left, int32_
         XTestWritePpm(shot, std::string(TOVRIN_TEST_OUTPUT) + "/" + name + ".ppm");
     }
     return wrong;
+}
+
+// The window as it must look: the probe's frame, with the cells set in `inverted` shown inverse,
+// drawn by the device's own scaler into a window of this size, bars and all; RGB, rows from the
+// top.
+std::vector<uint8_t> ExpectedWindow(int32_t width, int32_t height, const bool* inverted) {
+    std::vector<uint8_t> frame(static_cast<size_t>(PROBE_WIDTH) * PROBE_HEIGHT * 2);
+    FillProbePattern(frame.data(), inverted);
+    ColourTables tables;
+    BuildColourTables(&tables, 16, 8, 0);
+    std::vector<uint32_t> pixels(static_cast<size_t>(width) * height, 0x123456);
+    WindowPixels target{reinterpret_cast<uint8_t*>(pixels.data()), width * 4, width, height};
+    PictureRect picture = LetterboxRect(width, height);
+    PaintBars(picture, target);
+    ScaleBand(tables, frame.data(), WHOLE_DEVICE, picture, target);
+    std::vector<uint8_t> rgb;
+    rgb.reserve(pixels.size() * 3);
+    for (uint32_t pixel : pixels) {
+        rgb.insert(rgb.end(), {static_cast<uint8_t>(pixel >> 16), static_cast<uint8_t>(pixel >> 8),
+                               static_cast<uint8_t>(pixel)});
+    }
+    return rgb;
+}
+
+std::vector<uint8_t> Crop(const std::vector<uint8_t>& rgb, int32_t width,
+                          const XTestGeometry& area) {
+    std::vector<uint8_t> part;
+    part.reserve(static_cast<size_t>(area.width) * area.height * 3);
+    for (int32_t y = area.y; y < area.y + area.height; ++y) {
+        auto row = rgb.begin() + (static_cast<ptrdiff_t>(y) * width + area.x) * 3;
+        part.insert(part.end(), row, row + static_cast<ptrdiff_t>(area.width) * 3);
+    }
+    return part;
+}
+
+// Once X has drawn it, the part of the window on the screen is exactly the expected window; on a
+// difference the screenshot, the expected picture and their difference are left as PNGs.
+testing::AssertionResult SettledWindow(XTestDisplay* x, uint64_t window, const bool* inverted,
+                                       const std::string& label) {
+    XTestImage shot;
+    std::vector<uint8_t> expected;
+    XTestGeometry area;
+    for (int attempt = 0; attempt < 20; ++attempt) {
+        XTestGeometry geometry = XTestWindowGeometry(x, window);
+        area = XTestVisibleArea(x, window);
+        expected =
+            Crop(ExpectedWindow(geometry.width, geometry.height, inverted), geometry.width, area);
+        if (XTestScreenshotArea(x, window, area, &shot) && shot.width == area.width &&
+            shot.height == area.height && shot.rgb == expected) {
+            break;
+        }
+        usleep(100 * 1000);
+    }
+    return RgbImagesMatch(shot.rgb, shot.width, shot.height, expected, area.width, area.height,
+                          label);
 }
 
 // The message box's picture once X shows it, exactly as the dialog drawing makes it; on a
@@ -434,6 +496,108 @@ TEST_F(RealWindowTest, EveryKindOfWakeUpShowsTheLiveFrame) {
     EXPECT_EQ(SettledMismatches(&x, window, 0, 0, SCALE, "wake-restore", inverted), 0);
     tap(6, 7);
     EXPECT_EQ(SettledMismatches(&x, window, 0, 0, SCALE, "wake-after-restore", inverted), 0);
+}
+
+// Whatever changed the window's size, its full screen or what of it X still holds, the whole
+// picture is on screen at once, and a tap's band lands on it: entering and leaving full screen
+// from windows smaller than the screen, as tall as it or larger, minimised and restored in full
+// screen by either way, covered and uncovered. Each case starts windowed at its own size and
+// goes through its steps; after each step and after a tap, what the X server holds of the window
+// is compared with the frame the probe shows, scaled.
+TEST_F(RealWindowTest, TheWholePictureIsOnScreenAfterEverySizeAndFullScreenChange) {
+    enum class Step { FULL_SCREEN, WINDOWED, MINIMISE_RESTORE, HIDE_SECOND_START, COVER };
+    struct Case {
+        const char* name;
+        int32_t width, height; // the window's size when not full screen
+        std::vector<Step> steps;
+    };
+    const Case cases[] = {
+        {"first-size",
+         720,
+         960,
+         {Step::FULL_SCREEN, Step::MINIMISE_RESTORE, Step::COVER, Step::WINDOWED}},
+        {"wide", 1000, 700, {Step::FULL_SCREEN, Step::HIDE_SECOND_START, Step::WINDOWED}},
+        {"taller-than-screen",
+         720,
+         1030,
+         {Step::FULL_SCREEN, Step::WINDOWED, Step::FULL_SCREEN, Step::MINIMISE_RESTORE,
+          Step::WINDOWED}},
+        {"larger-than-screen", 1100, 1100, {Step::FULL_SCREEN, Step::WINDOWED}},
+    };
+    uint64_t window = StartFirst(true);
+    ASSERT_NE(window, 0u);
+    bool inverted[PROBE_CELLS] = {};
+    int32_t taps = 0;
+    auto focusAndPress = [&](const char* key) {
+        ASSERT_TRUE(XTestMovePointer(&x, window, 5, 5));
+        ASSERT_TRUE(XTestFocus(&x, window));
+        ASSERT_TRUE(XTestKey(&x, key, true));
+        ASSERT_TRUE(XTestKey(&x, key, false));
+    };
+    // A tap on a cell in the upper half of the picture, which is on the screen in every case.
+    auto tap = [&]() {
+        int32_t cell = (taps * 7) % (PROBE_CELLS / 2);
+        ++taps;
+        int32_t deviceX = cell % (PROBE_WIDTH / PROBE_CELL) * PROBE_CELL + 9;
+        int32_t deviceY = cell / (PROBE_WIDTH / PROBE_CELL) * PROBE_CELL + 9;
+        XTestGeometry geometry = XTestWindowGeometry(&x, window);
+        PictureRect picture = LetterboxRect(geometry.width, geometry.height);
+        int32_t windowX = picture.x + (2 * deviceX + 1) * picture.width / (2 * PROBE_WIDTH);
+        int32_t windowY = picture.y + (2 * deviceY + 1) * picture.height / (2 * PROBE_HEIGHT);
+        ASSERT_TRUE(XTestClick(&x, window, windowX, windowY));
+        std::string at = std::to_string(deviceX) + " " + std::to_string(deviceY);
+        EXPECT_EQ(NextLine(&first), "down " + at);
+        EXPECT_EQ(NextLine(&first), "up " + at);
+        inverted[cell] = !inverted[cell];
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(XTestResizeWindow(&x, window, c.width, c.height));
+        ASSERT_TRUE(XTestWaitForSize(&x, window, c.width, c.height, WAIT_MS));
+        EXPECT_TRUE(SettledWindow(&x, window, inverted, std::string(c.name) + "-start"));
+        bool full = false;
+        int32_t index = 0;
+        for (Step step : c.steps) {
+            std::string label = std::string(c.name) + "-step" + std::to_string(++index);
+            SCOPED_TRACE(label);
+            switch (step) {
+            case Step::FULL_SCREEN:
+            case Step::WINDOWED:
+                full = step == Step::FULL_SCREEN;
+                focusAndPress("F11");
+                break;
+            case Step::MINIMISE_RESTORE:
+                // The window manager's minimise; the taskbar's restore.
+                ASSERT_TRUE(XTestIconify(&x, window));
+                EXPECT_EQ(NextLine(&first), "killfocus");
+                ASSERT_TRUE(XTestWaitForState(&x, window, Iconic, WAIT_MS));
+                ASSERT_TRUE(XTestActivate(&x, window));
+                EXPECT_EQ(NextLine(&first), "user 0 0");
+                break;
+            case Step::HIDE_SECOND_START:
+                // The program's own hiding, as the game's minus button; a second start.
+                focusAndPress("h");
+                EXPECT_EQ(NextLine(&first), "key 72");
+                EXPECT_EQ(NextLine(&first), "hidden");
+                EXPECT_EQ(NextLine(&first), "killfocus");
+                ASSERT_TRUE(XTestWaitForState(&x, window, Iconic, WAIT_MS));
+                second = Start(true);
+                EXPECT_EQ(NextLine(&second), "handed over");
+                ASSERT_TRUE(XTestWaitExit(&second, WAIT_MS));
+                EXPECT_EQ(NextLine(&first), "user 0 0");
+                break;
+            case Step::COVER:
+                ASSERT_TRUE(XTestObscure(&x, window, 300));
+                break;
+            }
+            ASSERT_TRUE(XTestWaitForState(&x, window, full ? FullScreen : Windowed, WAIT_MS));
+            ASSERT_TRUE(XTestWaitForSize(&x, window, full ? SCREEN_WIDTH : c.width,
+                                         full ? SCREEN_HEIGHT : c.height, WAIT_MS));
+            EXPECT_TRUE(SettledWindow(&x, window, inverted, label));
+            tap();
+            EXPECT_TRUE(SettledWindow(&x, window, inverted, label + "-tap"));
+        }
+    }
 }
 
 // With a quarter of a gigabyte of address space the program either runs and shows its picture,

@@ -12,6 +12,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -711,14 +712,37 @@ bool XTestScreenshot(XTestDisplay* display, uint64_t window, XTestImage* image) 
     if (connection == nullptr || XGetWindowAttributes(connection, window, &attributes) == 0) {
         return false;
     }
+    return XTestScreenshotArea(display, window,
+                               XTestGeometry{0, 0, attributes.width, attributes.height}, image);
+}
+
+XTestGeometry XTestVisibleArea(XTestDisplay* display, uint64_t window) {
+    XTestGeometry geometry = XTestWindowGeometry(display, window);
+    int32_t left = std::max(0, -geometry.x);
+    int32_t top = std::max(0, -geometry.y);
+    int32_t right = std::min(geometry.width, display->width - geometry.x);
+    int32_t bottom = std::min(geometry.height, display->height - geometry.y);
+    if (right <= left || bottom <= top) {
+        return XTestGeometry{};
+    }
+    return XTestGeometry{left, top, right - left, bottom - top};
+}
+
+bool XTestScreenshotArea(XTestDisplay* display, uint64_t window, const XTestGeometry& area,
+                         XTestImage* image) {
+    Display* connection = Connection(display);
+    if (connection == nullptr || area.width <= 0 || area.height <= 0) {
+        return false;
+    }
     XSync(connection, False);
-    XImage* shot = XGetImage(connection, window, 0, 0, static_cast<unsigned>(attributes.width),
-                             static_cast<unsigned>(attributes.height), AllPlanes, ZPixmap);
+    // A part outside the screen fails the request (BadMatch): no picture, the error ignored.
+    XImage* shot = XGetImage(connection, window, area.x, area.y, static_cast<unsigned>(area.width),
+                             static_cast<unsigned>(area.height), AllPlanes, ZPixmap);
     if (shot == nullptr) {
         return false;
     }
-    image->width = attributes.width;
-    image->height = attributes.height;
+    image->width = area.width;
+    image->height = area.height;
     image->rgb.assign(static_cast<size_t>(image->width) * image->height * 3, 0);
     for (int32_t y = 0; y < image->height; ++y) {
         for (int32_t x = 0; x < image->width; ++x) {

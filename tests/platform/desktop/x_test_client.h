@@ -128,6 +128,12 @@ uint64_t XTestOpenOtherWindow(XTestDisplay* display, const std::string& title);
 bool XTestDestroyWindow(XTestDisplay* display, uint64_t window);
 
 bool XTestScreenshot(XTestDisplay* display, uint64_t window, XTestImage* image);
+// The part of the window that lies on the screen, in window coordinates (all zero when none
+// does): X keeps no pixels for the rest, and a screenshot of it fails.
+XTestGeometry XTestVisibleArea(XTestDisplay* display, uint64_t window);
+// The pixels of that area of the window (window coordinates), which must lie on the screen.
+bool XTestScreenshotArea(XTestDisplay* display, uint64_t window, const XTestGeometry& area,
+                         XTestImage* image);
 // Writes the image as a binary PPM, for a person to look at when a comparison fails.
 bool XTestWritePpm(const XTestImage& image, const std::string& path);
 
