@@ -12,6 +12,8 @@
 // focus merely moves; the game's own hiding minimises the window; and restoring it from the
 // taskbar, alt-tab or the window manager is the resume a second start asks for. F11 and
 // Alt+Enter switch full screen, the desktop's business that the game never sees.
+#include <SDL_syswm.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -51,6 +53,13 @@ bool shownOnce = false;       // the window was mapped once and placed with its 
 bool minimised = false;       // minimised, by the host or by the program's own hiding
 bool swallowReturnUp = false; // the Return of an Alt+Enter: its release is not the game's
 int displayHandle = -1;       // the display connection's descriptor, or -1
+#if defined(SDL_VIDEO_DRIVER_X11)
+// On X11 the pen comes from the X server's own button events, which carry where the pointer
+// was. SDL's button events carry the last place SDL saw the pointer move to instead, and after
+// a minimise, a restore and a new size under a pointer that X reported no motion for, that is
+// a place the pointer left long ago: taps then land on the wrong button, or on the bars.
+Window penWindow = 0; // the window's X id when the pen is taken from X, else 0
+#endif
 // The usable desktop the first window is fitted to.
 PictureRect usableDesktop{0, 0, DEVICE_WIDTH, DEVICE_HEIGHT};
 uint32_t handedOver = 0; // CoreInput calls made by this device
@@ -266,6 +275,68 @@ void HandleWindowEvent(const SDL_WindowEvent& event) {
     }
 }
 
+// The left button at window point (x, y). A press counts only on the picture; its release
+// always comes, at the nearest pixel when the mouse was let go on the bars or outside the window.
+void Pen(bool down, int32_t windowX, int32_t windowY) {
+    if (!down && !penDown) {
+        return;
+    }
+    int32_t x = 0;
+    int32_t y = 0;
+    if (!PointToDevice(windowX, windowY, !down, &x, &y)) {
+        return;
+    }
+    penDown = down;
+    Hand(down ? INPUT_PEN_DOWN : INPUT_PEN_UP, x, y);
+}
+
+// The X server's left-button event for the window, when the event is one.
+bool XPenEvent(const SDL_Event& event, bool* down, int32_t* x, int32_t* y) {
+#if defined(SDL_VIDEO_DRIVER_X11)
+    if (event.type != SDL_SYSWMEVENT || penWindow == 0 || event.syswm.msg == nullptr ||
+        event.syswm.msg->subsystem != SDL_SYSWM_X11) {
+        return false;
+    }
+    const XEvent& host = event.syswm.msg->msg.x11.event;
+    if ((host.type != ButtonPress && host.type != ButtonRelease) ||
+        host.xbutton.window != penWindow || host.xbutton.button != Button1) {
+        return false;
+    }
+    *down = host.type == ButtonPress;
+    *x = host.xbutton.x;
+    *y = host.xbutton.y;
+    return true;
+#else
+    (void)event;
+    (void)down;
+    (void)x;
+    (void)y;
+    return false;
+#endif
+}
+
+bool PenFromX() {
+#if defined(SDL_VIDEO_DRIVER_X11)
+    return penWindow != 0;
+#else
+    return false;
+#endif
+}
+
+// Takes the pen from X's own events where the window is an X window.
+void StartPen(SDL_Window* window) {
+#if defined(SDL_VIDEO_DRIVER_X11)
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (SDL_GetWindowWMInfo(window, &info) == SDL_TRUE && info.subsystem == SDL_SYSWM_X11) {
+        penWindow = info.info.x11.window;
+        SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
+    }
+#else
+    (void)window;
+#endif
+}
+
 void HandleEvent(const SDL_Event& event) {
     if (desktopWindow == nullptr) {
         return;
@@ -276,27 +347,23 @@ void HandleEvent(const SDL_Event& event) {
             HandleWindowEvent(event.window);
         }
         break;
+    case SDL_SYSWMEVENT: {
+        bool down = false;
+        int32_t x = 0;
+        int32_t y = 0;
+        if (XPenEvent(event, &down, &x, &y)) {
+            Pen(down, x, y);
+        }
+        break;
+    }
     case SDL_MOUSEBUTTONDOWN:
-    case SDL_MOUSEBUTTONUP: {
-        if (event.button.button != SDL_BUTTON_LEFT ||
+    case SDL_MOUSEBUTTONUP:
+        if (PenFromX() || event.button.button != SDL_BUTTON_LEFT ||
             event.button.windowID != SDL_GetWindowID(desktopWindow)) {
             break;
         }
-        // A press counts only on the picture; its release always comes, at the nearest pixel
-        // when the mouse was let go on the bars or outside the window.
-        bool down = event.type == SDL_MOUSEBUTTONDOWN;
-        if (!down && !penDown) {
-            break;
-        }
-        int32_t x = 0;
-        int32_t y = 0;
-        if (!PointToDevice(event.button.x, event.button.y, !down, &x, &y)) {
-            break;
-        }
-        penDown = down;
-        Hand(down ? INPUT_PEN_DOWN : INPUT_PEN_UP, x, y);
+        Pen(event.type == SDL_MOUSEBUTTONDOWN, event.button.x, event.button.y);
         break;
-    }
     case SDL_KEYDOWN:
     case SDL_KEYUP: {
         if (FullScreenKey(event.key)) {
@@ -367,6 +434,15 @@ void DesktopModalEvent(const SDL_Event& event) {
             HandleEvent(event);
         }
         break;
+    case SDL_SYSWMEVENT: {
+        bool down = false;
+        int32_t x = 0;
+        int32_t y = 0;
+        if (XPenEvent(event, &down, &x, &y) && !down) {
+            Pen(false, x, y);
+        }
+        break;
+    }
     case SDL_QUIT:
         HandleEvent(event);
         break;
@@ -413,6 +489,7 @@ bool DeviceOpenWindow(const char* title, const char*, const DeviceIcon* icon) {
         SDL_FreeSurface(iconSurface);
     }
     desktopWindow = window;
+    StartPen(window);
     displayHandle = DisplayWaitHandle(window);
     shownOnce = false;
     minimised = false;

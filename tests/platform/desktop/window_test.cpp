@@ -284,6 +284,56 @@ TEST_F(RealWindowTest, ResizedWindowKeepsTheAspectWithBarsAndThePenFollows) {
     EXPECT_EQ(NextLine(&first), "up 0 40");
 }
 
+// A window moved or resized under a pointer that stands still gets no motion; a click then must
+// land where the pointer is on the new window, not where it last moved on the old one.
+TEST_F(RealWindowTest, AClickAfterTheWindowMovedUnderAStillPointerIsWhereThePointerIs) {
+    uint64_t window = StartFirst();
+    ASSERT_NE(window, 0u);
+    struct Case {
+        const char* name;
+        int32_t moveX, moveY;       // by how much the window moves
+        int32_t width, height;      // its new size
+        int32_t pointerX, pointerY; // where the pointer stands, in the window before the change
+    };
+    const Case cases[] = {
+        {"moved", 60, 40, PROBE_WIDTH * SCALE, PROBE_HEIGHT * SCALE, 300, 400},
+        {"resized", 0, 0, 1000, 700, 500, 300},
+        {"moved back", -60, -40, 1000, 700, 400, 200},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        XTestGeometry before = XTestWindowGeometry(&x, window);
+        ASSERT_TRUE(XTestMovePointer(&x, window, c.pointerX, c.pointerY));
+        usleep(200 * 1000);
+        ASSERT_TRUE(XTestMoveWindow(&x, window, before.x + c.moveX, before.y + c.moveY));
+        if (c.width != before.width || c.height != before.height) {
+            ASSERT_TRUE(XTestResizeWindow(&x, window, c.width, c.height));
+            ASSERT_TRUE(XTestWaitForSize(&x, window, c.width, c.height, WAIT_MS));
+        }
+        // Wherever the window manager put it, with its frame: the window has moved.
+        XTestGeometry after = before;
+        for (int attempt = 0; attempt < 100 && (c.moveX != 0 && after.x == before.x); ++attempt) {
+            usleep(20 * 1000);
+            after = XTestWindowGeometry(&x, window);
+        }
+        usleep(300 * 1000);
+        after = XTestWindowGeometry(&x, window);
+        ASSERT_TRUE(after.x != before.x || after.width != before.width);
+        // The same place on the screen: the pointer does not move.
+        int32_t atX = before.x + c.pointerX - after.x;
+        int32_t atY = before.y + c.pointerY - after.y;
+        int32_t deviceX = 0;
+        int32_t deviceY = 0;
+        ASSERT_TRUE(DrawableToDevice(LetterboxRect(after.width, after.height), atX, atY, &deviceX,
+                                     &deviceY));
+        ASSERT_TRUE(XTestButton(&x, window, atX, atY, true));
+        ASSERT_TRUE(XTestButton(&x, window, atX, atY, false));
+        std::string at = std::to_string(deviceX) + " " + std::to_string(deviceY);
+        EXPECT_EQ(NextLine(&first), "down " + at);
+        EXPECT_EQ(NextLine(&first), "up " + at);
+    }
+}
+
 TEST_F(RealWindowTest, KeysArriveAsVirtualKeysThatTheAcceleratorsKnow) {
     uint64_t window = StartFirst();
     ASSERT_NE(window, 0u);
