@@ -656,6 +656,16 @@ bool XTestActivate(XTestDisplay* display, uint64_t window) {
     if (connection == nullptr) {
         return false;
     }
+    // A window on another virtual desktop (the wheel over the desktop switches them): a taskbar
+    // shows its desktop first.
+    std::vector<unsigned long> desktop = ReadLongs(connection, window, "_NET_WM_DESKTOP");
+    std::vector<unsigned long> current =
+        ReadLongs(connection, DefaultRootWindow(connection), "_NET_CURRENT_DESKTOP");
+    if (desktop.size() == 1 && current.size() == 1 && desktop[0] != current[0] &&
+        desktop[0] != 0xFFFFFFFFul) {
+        SendToRoot(connection, DefaultRootWindow(connection), "_NET_CURRENT_DESKTOP",
+                   static_cast<long>(desktop[0]), CurrentTime);
+    }
     // Source 2: a pager or taskbar, which window managers always obey.
     return SendToRoot(connection, window, "_NET_ACTIVE_WINDOW", 2, CurrentTime);
 }
@@ -809,6 +819,18 @@ bool XTestButton(XTestDisplay* display, uint64_t window, int32_t x, int32_t y, b
     }
     Display* connection = Connection(display);
     XTestFakeButtonEvent(connection, 1, down ? True : False, CurrentTime);
+    XSync(connection, False);
+    return true;
+}
+
+bool XTestWheel(XTestDisplay* display, uint64_t window, int32_t x, int32_t y, bool up) {
+    if (!XTestMovePointer(display, window, x, y)) {
+        return false;
+    }
+    Display* connection = Connection(display);
+    unsigned button = up ? 4 : 5;
+    XTestFakeButtonEvent(connection, button, True, CurrentTime);
+    XTestFakeButtonEvent(connection, button, False, CurrentTime);
     XSync(connection, False);
     return true;
 }
