@@ -38,6 +38,9 @@ void DesktopCloseWindow();
 // `missing` then says why, for the caller's one line on stderr (" (neither DISPLAY nor ...)" or
 // ": cannot open ...").
 bool DesktopStartVideo(const char** missing);
+// Sets the window's title on the host again in a way that needs no descriptor (X11); SDL's own
+// may fail without one.
+void DesktopSetHostTitle(SDL_Window* window, const char* title);
 // Starts the video before the program looks for a running copy, so that the link keys on the
 // display SDL shows the window on.
 void DesktopKeyLink();

@@ -381,6 +381,7 @@ void DesktopModalEvent(const SDL_Event& event) {
 bool DeviceOpenWindow(const char* title, const char*, const DeviceIcon* icon) {
     if (desktopWindow != nullptr) {
         SDL_SetWindowTitle(desktopWindow, title);
+        DesktopSetHostTitle(desktopWindow, title);
         return true;
     }
     if (!StartVideo()) {
@@ -415,6 +416,7 @@ bool DeviceOpenWindow(const char* title, const char*, const DeviceIcon* icon) {
         SDL_SetWindowIcon(window, iconSurface);
         SDL_FreeSurface(iconSurface);
     }
+    DesktopSetHostTitle(window, title);
     desktopWindow = window;
     displayHandle = DisplayWaitHandle(window);
     TakeCloseSignals();

@@ -195,6 +195,16 @@ LinkState& Configured() {
     return Link();
 }
 
+// Turns the link off for the rest of the run after the one line that says why: a host short of
+// descriptors fails every later step the same way, and one line is enough.
+void TurnOff(const std::string& what, int error) {
+    std::fprintf(stderr,
+                 "tovrin: %s: %s; the link to a running copy is off, so this copy neither "
+                 "finds another nor is found by a second start\n",
+                 what.c_str(), std::strerror(error));
+    Link().directory.clear();
+}
+
 // ---------------------------------------------------------------------------------------------
 // The claim.
 
@@ -221,8 +231,7 @@ ClaimResult TryClaim(const std::string& stem) {
     std::string path = PathOf(stem, ".lock");
     int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd < 0) {
-        std::fprintf(stderr, "tovrin: cannot open %s to start alone: %s\n", path.c_str(),
-                     std::strerror(errno));
+        TurnOff("cannot open " + path + " to start alone", errno);
         return CLAIM_FAILED;
     }
     if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
@@ -231,8 +240,7 @@ ClaimResult TryClaim(const std::string& stem) {
         if (error == EWOULDBLOCK || error == EINTR) {
             return CLAIM_BUSY;
         }
-        std::fprintf(stderr, "tovrin: cannot lock %s to start alone: %s\n", path.c_str(),
-                     std::strerror(error));
+        TurnOff("cannot lock " + path + " to start alone", error);
         return CLAIM_FAILED;
     }
     link.claimFd = fd;
@@ -366,7 +374,7 @@ AskResult Ask(LinkRequest request, const char* className, const char* title, boo
     }
     int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
     if (fd < 0) {
-        std::fprintf(stderr, "tovrin: cannot look for a running copy: %s\n", std::strerror(errno));
+        TurnOff("cannot look for a running copy", errno);
         return ASK_NOBODY;
     }
     AskResult result = Connect(fd, address);
@@ -529,8 +537,7 @@ ListenResult Listen(const std::string& path, int* listenFd) {
         }
         unlink(path.c_str());
     }
-    std::fprintf(stderr, "tovrin: cannot listen at %s for a second start: %s\n", path.c_str(),
-                 std::strerror(errno));
+    TurnOff("cannot listen at " + path + " for a second start", errno);
     return LISTEN_FAILED;
 }
 
@@ -618,6 +625,9 @@ bool LinkFind(const char* className, const char* title) {
         if (found(Ask(LINK_REQUEST_FIND, className, title, true))) {
             return true;
         }
+        if (link.directory.empty()) {
+            return false; // turned off
+        }
         switch (TryClaim(stem)) {
         case CLAIM_TAKEN:
             // A start that held the claim until just now has published meanwhile.
@@ -686,7 +696,7 @@ void LinkPublish(const char* className, const char* title) {
         link.title = title;
         ArmQuitCleanup(path, link.socketInode);
     } else if (listened == LISTEN_OK) {
-        std::fprintf(stderr, "tovrin: cannot wait for a second start: %s\n", std::strerror(errno));
+        TurnOff("cannot wait for a second start", errno);
         if (waitFd >= 0) {
             close(waitFd);
         }
