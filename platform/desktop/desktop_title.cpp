@@ -14,9 +14,8 @@ void DesktopSetHostTitle(SDL_Window* window, const char* title) {
 #if defined(SDL_VIDEO_DRIVER_X11)
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
-    if (window == nullptr || title == nullptr ||
-        SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11 ||
-        info.info.x11.display == nullptr) {
+    if (window == nullptr || title == nullptr || SDL_GetWindowWMInfo(window, &info) != SDL_TRUE ||
+        info.subsystem != SDL_SYSWM_X11 || info.info.x11.display == nullptr) {
         return;
     }
     Display* display = info.info.x11.display;
@@ -31,8 +30,7 @@ void DesktopSetHostTitle(SDL_Window* window, const char* title) {
         ascii = ascii && bytes[i] < 0x80;
     }
     if (ascii) {
-        XChangeProperty(display, xWindow, XA_WM_NAME, XA_STRING, 8, PropModeReplace, bytes,
-                        length);
+        XChangeProperty(display, xWindow, XA_WM_NAME, XA_STRING, 8, PropModeReplace, bytes, length);
     }
     XFlush(display);
 #else

@@ -15,9 +15,9 @@ namespace {
 using WaylandGetFd = int (*)(void*);
 
 volatile sig_atomic_t closeSignalled = 0;
-bool closeTaken = false;    // the close was handed to the core
-bool signalsTaken = false;  // the handlers are in place
-sigset_t closeSignals;      // SIGHUP, SIGTERM, SIGINT once taken; empty before
+bool closeTaken = false;   // the close was handed to the core
+bool signalsTaken = false; // the handlers are in place
+sigset_t closeSignals;     // SIGHUP, SIGTERM, SIGINT once taken; empty before
 
 void OnCloseSignal(int) {
     closeSignalled = 1;

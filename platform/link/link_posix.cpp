@@ -744,8 +744,7 @@ void LinkConfigure(const char* directory, const char* display) {
     // Neither given: both from the environment at the first use.
     link.configured = directory != nullptr || display != nullptr;
     link.directory = chosen;
-    if (directory != nullptr && !link.directory.empty() &&
-        !CheckPrivateDirectory(link.directory)) {
+    if (directory != nullptr && !link.directory.empty() && !CheckPrivateDirectory(link.directory)) {
         link.directory.clear();
     }
     const char* runtime = std::getenv("XDG_RUNTIME_DIR");

@@ -149,8 +149,7 @@ TEST(RemoteCopy, ASleepInsideAHandlerAnswersASecondStart) {
     ASSERT_EQ(connect(peer, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
     uint8_t record[LINK_RECORD_BYTES];
     ASSERT_TRUE(MakeLinkRecord(LINK_REQUEST_RESUME, "TOVRIN", "Tovrin", "", record));
-    ASSERT_EQ(send(peer, record, sizeof record, MSG_NOSIGNAL),
-              static_cast<ssize_t>(sizeof record));
+    ASSERT_EQ(send(peer, record, sizeof record, MSG_NOSIGNAL), static_cast<ssize_t>(sizeof record));
 
     Sleep(20); // a step of an animation, in the middle of a handler
     uint8_t reply[LINK_REPLY_BYTES];

@@ -99,8 +99,8 @@ class CopyTest : public ::testing::Test {
     // Taps the empty centre and waits until the game has taken the tap: the turn has begun.
     bool BeginTheLongestTurn(XTestChild* game, uint64_t window) {
         std::string line;
-        return XTestClick(&x, window, CENTRE_X, CENTRE_Y) &&
-               XTestReadLine(game, WAIT_MS, &line) && line == "tap";
+        return XTestClick(&x, window, CENTRE_X, CENTRE_Y) && XTestReadLine(game, WAIT_MS, &line) &&
+               line == "tap";
     }
 
     std::vector<std::string> Sockets() const {
