@@ -36,7 +36,8 @@ WaylandGetFd FindWaylandGetFd() {
 }
 
 // The close signals are held back only between the look at the flag and the wait, which lets
-// them through again as it begins: one that comes just before the wait still ends it.
+// them through again as it begins: one that comes just before the wait still ends it. Once the
+// close was handed over, waits are waits again.
 uint32_t Wait(int display, int link, const timespec* timeout) {
     if (!signalsTaken) {
         sigemptyset(&closeSignals);
@@ -44,7 +45,8 @@ uint32_t Wait(int display, int link, const timespec* timeout) {
     sigset_t previous;
     sigprocmask(SIG_BLOCK, &closeSignals, &previous);
     uint32_t woke = 0;
-    if (closeSignalled == 0) {
+    bool closePending = closeSignalled != 0 && !closeTaken;
+    if (!closePending) {
         pollfd watched[2] = {{display, POLLIN, 0}, {link, POLLIN, 0}};
         // ppoll() passes over negative descriptors by itself.
         if (ppoll(watched, 2, timeout, &previous) > 0) {
@@ -53,7 +55,7 @@ uint32_t Wait(int display, int link, const timespec* timeout) {
         }
     }
     sigprocmask(SIG_SETMASK, &previous, nullptr);
-    return woke | (closeSignalled != 0 ? WOKE_CLOSE : 0);
+    return woke | (closeSignalled != 0 && !closeTaken ? WOKE_CLOSE : 0);
 }
 
 } // namespace

@@ -13,7 +13,7 @@ int DisplayWaitHandle(SDL_Window* window);
 
 constexpr uint32_t WOKE_DISPLAY = 1; // the display connection has something to read
 constexpr uint32_t WOKE_LINK = 2;    // a peer of the single-copy link wants to be served
-constexpr uint32_t WOKE_CLOSE = 4;   // a signal asked the program to end
+constexpr uint32_t WOKE_CLOSE = 4;   // a signal asked the program to end, not yet handed over
 
 // Sleeps until one of the descriptors is readable (a descriptor of -1 is left out), a close
 // signal came or the time has passed (negative: no bound). Returns the WOKE_ bits of what is

@@ -290,9 +290,9 @@ bool IsStopped(pid_t pid) {
 }
 
 // Connects without blocking. A full queue of connections is a live copy that is slow to take
-// them: retried for a while, then reported as silent.
-AskResult Connect(int fd, const sockaddr_un& address) {
-    int64_t deadline = NowMs() + FULL_QUEUE_WAIT_MS;
+// them: retried for a while when patient, then reported as silent.
+AskResult Connect(int fd, const sockaddr_un& address, bool patient) {
+    int64_t deadline = NowMs() + (patient ? FULL_QUEUE_WAIT_MS : 0);
     for (;;) {
         if (connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0) {
             return ASK_ACCEPTED;
@@ -377,7 +377,7 @@ AskResult Ask(LinkRequest request, const char* className, const char* title, boo
         TurnOff("cannot look for a running copy", errno);
         return ASK_NOBODY;
     }
-    AskResult result = Connect(fd, address);
+    AskResult result = Connect(fd, address, patient);
     if (result == ASK_SILENT && patient) {
         std::fprintf(stderr, "tovrin: the running copy takes no more requests (it may be "
                              "stopped); it comes forward once it runs again\n");

@@ -353,6 +353,25 @@ TEST_F(LinkTest, ALiveCopyIsFoundWhetherBusyOrStopped) {
     }
 }
 
+// Starts beside a stopped copy fill its queue of connections; a start after that still finds
+// the copy (it cannot leave a request of its own), and once the copy runs again it comes forward.
+TEST_F(LinkTest, AStoppedCopyWithAFullQueueIsStillFound) {
+    server = StartServer(directory, DISPLAY);
+    ASSERT_EQ(kill(server.pid, SIGSTOP), 0);
+    for (int start = 0; start < 12; ++start) {
+        SCOPED_TRACE("start " + std::to_string(start + 1));
+        int64_t begun = NowMs();
+        EXPECT_TRUE(LinkFind(CLASS_NAME, TITLE)) << "a live copy was taken for none";
+        EXPECT_TRUE(LinkResume(CLASS_NAME, TITLE));
+        EXPECT_LT(NowMs() - begun, 10000);
+        LinkShutdown();
+    }
+    ASSERT_EQ(kill(server.pid, SIGCONT), 0);
+    std::vector<Delivered> got = Deliveries(&server, 1, 5000);
+    ASSERT_FALSE(got.empty());
+    EXPECT_TRUE(IsResume(got[0]));
+}
+
 // SIGQUIT ends a copy with its default action, but its socket goes first.
 TEST_F(LinkTest, ACopyEndedBySigquitLeavesNoSocket) {
     rlimit none{0, 0};
