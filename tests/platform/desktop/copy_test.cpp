@@ -3,6 +3,7 @@
 // the game, a start short of descriptors, and the display the single-copy rule keys on.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -38,6 +39,20 @@ int64_t NowMs() {
 
 bool ExitedWithZero(const XTestChild& child) {
     return WIFEXITED(child.exitStatus) && WEXITSTATUS(child.exitStatus) == 0;
+}
+
+// The test's own descriptors (its X connection, the pipes of earlier children) would count
+// against a child's limit; none of them reaches a child started after this.
+void KeepDescriptorsFromChildren() {
+    std::vector<int> open;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+        open.push_back(std::atoi(entry.path().filename().c_str()));
+    }
+    for (int fd : open) {
+        if (fd > 2) {
+            fcntl(fd, F_SETFD, fcntl(fd, F_GETFD) | FD_CLOEXEC);
+        }
+    }
 }
 
 bool Shown(const XTestWindowState& state) {
@@ -236,6 +251,7 @@ TEST_F(CopyTest, ShortOfDescriptorsTheWindowHasItsTitleAndOneLineSaysWhatIsOff) 
     for (int limit : {6, 7}) {
         SCOPED_TRACE("ulimit -n " + std::to_string(limit));
         std::string command = "ulimit -n " + std::to_string(limit) + " && exec \"$0\"";
+        KeepDescriptorsFromChildren();
         children.push_back(XTestSpawn(x, {"/bin/sh", "-c", command, TOVRIN_PROGRAM},
                                       {"XDG_RUNTIME_DIR=" + runtimeDirectory,
                                        "SDL_AUDIODRIVER=dummy", "ASAN_OPTIONS=detect_leaks=0"}));
