@@ -39,12 +39,12 @@ build:
 
 # The game and nothing else. A new build folder leaves the tests out; one that has them keeps
 # them (the build rules of the game are the same either way), so play and test never undo each
-# other's configuration. Ninja's progress lines are left out: only a compiler's words show.
+# other's configuration. Only a compiler's words show, no progress lines.
 play:
 	@scripts/ensure-packages.sh $(PLAY_PACKAGES)
 	@[ -f $(BUILD)/build.ninja ] || \
 	    $(CONFIGURE) -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTOVRIN_TESTS=OFF >/dev/null
-	@cmake --build $(BUILD) -j $(JOBS) --target tovrin -- --quiet
+	@scripts/build-quietly.sh $(BUILD) $(JOBS) tovrin
 	@$(BUILD)/shell/tovrin
 
 # Node's package manager comes with Node from most sources; Debian packages it apart.
@@ -57,7 +57,7 @@ web:
 	@scripts/ensure-packages.sh $(WEB_PACKAGES)
 	@[ -f $(BUILD)/build.ninja ] || \
 	    $(CONFIGURE) -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTOVRIN_TESTS=OFF >/dev/null
-	@cmake --build $(BUILD) -j $(JOBS) --target rescomp -- --quiet
+	@scripts/build-quietly.sh $(BUILD) $(JOBS) rescomp
 	@JOBS=$(JOBS) scripts/build-web.sh $(BUILD)/tools/rescomp/rescomp $(WEB_BUILD)
 
 web-play: web
@@ -102,7 +102,7 @@ stress:
 
 bench: npm web
 	@scripts/ensure-packages.sh $(BENCH_PACKAGES)
-	@$(CONFIGURE) -B $(BENCH_BUILD) -DCMAKE_BUILD_TYPE=Release -DTOVRIN_BENCH=ON \
+	@$(CONFIGURE) -B $(BENCH_BUILD) -DCMAKE_BUILD_TYPE=Release -DTOVRIN_BENCH=ON -DTOVRIN_TESTS=ON \
 	    -DTOVRIN_WEB_BUILD=$(abspath $(WEB_BUILD)) >/dev/null
 	cmake --build $(BENCH_BUILD) -j $(JOBS)
 	bench/run-benchmarks.sh $(BENCH_BUILD)

@@ -49,6 +49,23 @@ export function serve(folder, port = 0) {
   });
 }
 
+// The first of the next few ports that can be listened on now, to suggest; any port otherwise.
+async function freePortAfter(port) {
+  for (let next = port + 1; next < port + 20 && next < 65536; ++next) {
+    try {
+      const server = await serve('.', next);
+      await server.close();
+      return next;
+    } catch {
+      // Taken as well: try the next.
+    }
+  }
+  const server = await serve('.', 0);
+  const any = new URL(server.url).port;
+  await server.close();
+  return any;
+}
+
 if (process.argv[1] && resolve(process.argv[1]) === fileURLToPath(import.meta.url)) {
   const folder = process.argv[2];
   if (!folder) {
@@ -61,6 +78,15 @@ if (process.argv[1] && resolve(process.argv[1]) === fileURLToPath(import.meta.ur
     console.error(`serve-web: ${folder} has no index.html; run make web first`);
     process.exit(1);
   }
-  const { url } = await serve(folder, Number(process.argv[3] || 8080));
-  console.log(`Tovrin is served at ${url} (Ctrl+C stops it)`);
+  const port = Number(process.argv[3] || 8080);
+  try {
+    const { url } = await serve(folder, port);
+    console.log(`Tovrin is served at ${url} (Ctrl+C stops it)`);
+  } catch (error) {
+    if (error.code !== 'EADDRINUSE' && error.code !== 'EACCES') throw error;
+    const why = error.code === 'EADDRINUSE' ? 'is taken' : 'is not open to this user';
+    const free = await freePortAfter(port);
+    console.error(`serve-web: port ${port} ${why}; choose another, e.g. make web-play WEB_PORT=${free}`);
+    process.exit(1);
+  }
 }
