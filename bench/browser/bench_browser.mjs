@@ -16,7 +16,8 @@ import { serve } from '../../scripts/serve-web.mjs';
 const STARTS = 10;
 const SLOW_STARTS = 5;
 const PRESENTS = 2000;
-const FIRST_VISIT_GOAL = 110 * 1024;
+// 110 KB, read as 110,000 bytes, the stricter of its two readings.
+const FIRST_VISIT_GOAL = 110000;
 const SLOW_FIRST_FRAME_GOAL_MS = 2000;
 
 const args = process.argv.slice(2);

@@ -5,16 +5,21 @@
 #       -P make_web.cmake
 
 # Each inlined file replaces the page's own tag for it, so the written page still works as it
-# stands (a page file that is not inlined is fetched from beside it).
+# stands (a page file that is not inlined is fetched from beside it). The comments are for the
+# page's developers and stay out of what every visit fetches: the page's own one-line comments,
+# a style's comments and a script's comment lines.
 file(READ ${PAGE} _page)
+string(REGEX REPLACE "\n[ \t]*<!--[^\n]*-->" "" _page "${_page}")
 foreach(_file IN LISTS INLINE)
     file(READ ${SOURCE}/${_file} _text)
     if(_file MATCHES "\\.css$")
         set(_tag "<link rel=\"stylesheet\" href=\"${_file}\">")
         set(_element style)
+        string(REGEX REPLACE "/\\*([^*]|\\*+[^*/])*\\*+/\n?" "" _text "${_text}")
     else()
         set(_tag "<script src=\"${_file}\"></script>")
         set(_element script)
+        string(REGEX REPLACE "(^|\n)[ \t]*//[^\n]*" "" _text "${_text}")
     endif()
     string(FIND "${_page}" "${_tag}" _at)
     if(_at LESS 0)
