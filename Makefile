@@ -5,13 +5,14 @@ PLAY_PACKAGES  := cmake ninja-build g++ pkg-config libsdl2-dev libx11-dev libpng
 BUILD_PACKAGES := $(PLAY_PACKAGES) libgtest-dev libgmock-dev libbenchmark-dev
 TEST_PACKAGES  := $(BUILD_PACKAGES) clang libclang-rt-14-dev xvfb xauth openbox libx11-dev libxtst-dev \
                   desktop-file-utils appstream lintian dpkg-dev fakeroot file man-db \
-                  emscripten nodejs chromium
+                  emscripten nodejs chromium brotli zopfli
 BENCH_PACKAGES := $(BUILD_PACKAGES) xvfb xauth libx11-dev libxtst-dev liblz4-dev libzstd-dev \
-                  lz4 zstd emscripten nodejs chromium
+                  lz4 zstd emscripten nodejs chromium brotli zopfli
 ART_PACKAGES   := $(BUILD_PACKAGES) libfreetype-dev fonts-dejavu-core
-# The browser build: Debian's Emscripten (with its clang, lld, binaryen and Node's acorn). The
-# browser tests and benchmarks (in TEST_ and BENCH_PACKAGES) add Debian's Chromium.
-WEB_PACKAGES   := $(PLAY_PACKAGES) emscripten nodejs
+# The browser build: Debian's Emscripten (with its clang, lld, binaryen and Node's acorn), and
+# brotli and zopfli for the compressed copies of the page's files. The browser tests and
+# benchmarks (in TEST_ and BENCH_PACKAGES) add Debian's Chromium.
+WEB_PACKAGES   := $(PLAY_PACKAGES) emscripten nodejs brotli zopfli
 
 BUILD      ?= build
 ASAN_BUILD ?= build-asan
