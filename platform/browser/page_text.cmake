@@ -6,13 +6,13 @@
 # escapes \" and \\ are the only ones the catalogue uses, and anything else is refused.
 function(tovrin_read_text_list file name out)
     file(READ ${file} _source)
+    # The catalogue's texts hold no semicolon, so its first one ends the definition; CMake's
+    # lists use semicolons, so a text with one would be cut here too.
     string(REGEX MATCH "[ \t]${name}(\\[\\])?[ \t]*=[^;]*" _definition "${_source}")
     if(NOT _definition)
         message(FATAL_ERROR "${file} has no text named ${name}")
     endif()
     string(REGEX REPLACE "^[^=]*=" "" _value "${_definition}")
-    # The catalogue's texts hold no semicolon, so its first one ends the definition; CMake's
-    # lists use semicolons, so a text with one would be cut here too.
     set(_texts "")
     set(_text "")
     set(_open FALSE)
