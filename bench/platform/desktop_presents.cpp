@@ -22,7 +22,7 @@
 
 #include "bench/platform/measure.h"
 #include "display/display.h"
-#include "platform/desktop/desktop_scale.h"
+#include "platform/picture/picture_scale.h"
 #include "platform/platform.h"
 
 namespace {

@@ -14,7 +14,7 @@
 #include <cstdio>
 
 #include "platform/desktop/desktop.h"
-#include "platform/desktop/desktop_scale.h"
+#include "platform/picture/picture_scale.h"
 #include "platform/device.h"
 
 namespace {
