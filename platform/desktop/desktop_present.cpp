@@ -4,13 +4,13 @@
 // picture: a changed band of the 5-6-5 frame is converted through two byte tables, scaled sharply
 // to fill the window (or by the largest whole factor that fits, in the whole-number mode) and
 // handed over as one rectangle, so a one-cell change costs a cell and no OpenGL stack is loaded
-// for a 240 x 320 picture. A small rectangle goes to the X
-// server as a plain image request, copied into the connection, so that it needs no round trip to
-// learn when the shared pixels may be written again. Where the host gives no window
-// pixels of a plain 32-bit layout (Wayland, exotic X visuals), a streaming texture drawn by SDL's
-// renderer shows it instead, in the same place but by nearest neighbour. Presents never wait for
-// the vertical sync: a panel slide is hundreds of presents with a 6 ms sleep between them, and it
-// must take about as long as its sleeps.
+// for a 240 x 320 picture. A small rectangle goes to the X server as a plain image request,
+// copied into the connection, so that it needs no round trip to learn when the shared pixels may
+// be written again. Where the host gives no window pixels of a plain 32-bit layout (Wayland,
+// exotic X visuals), a streaming texture drawn by SDL's renderer shows it instead, in the same
+// place but by nearest neighbour. Presents never wait for the vertical sync: a panel slide is
+// hundreds of presents with a 6 ms sleep between them, and it must take about as long as its
+// sleeps.
 #include <SDL_syswm.h>
 
 #include <cstdio>
