@@ -28,6 +28,7 @@ int main(int argc, char** argv) {
         break;
     }
     DesktopSetScaleMode(AsksForIntegerScale(argc, argv) ? SCALE_INTEGER : SCALE_FILL);
+    DesktopKeyLink();
     int32_t result = CoreRunProgram("");
     DesktopCloseWindow();
     return result;
