@@ -29,7 +29,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/desktop/desktop_geometry.h"
+#include "platform/picture/picture_geometry.h"
 #include "tests/interface/game_driver.h"
 #include "tests/platform/desktop/x_test_client.h"
 #include "tests/support/frames.h"
@@ -97,7 +97,7 @@ std::string Text(int32_t a, int32_t b) {
 }
 
 PictureRect Picture(const XTestGeometry& g) {
-    return LetterboxRect(g.width, g.height);
+    return PicturePlace(SCALE_FILL, g.width, g.height);
 }
 
 // The window point over the middle of device pixel (dx, dy).
@@ -382,9 +382,12 @@ bool BringBack(Storm* s, Frame* still) {
         if (!state.viewable) {
             XTestActivate(&s->x, s->window);
         } else if (!state.fullScreen) {
+            // Wholly on the screen, and at least twice the device, so that the middle of each
+            // device pixel is one window pixel of its own colour, never a blend of two.
             XTestGeometry g = XTestWindowGeometry(&s->x, s->window);
             XTestGeometry visible = XTestVisibleArea(&s->x, s->window);
-            if (visible.width != g.width || visible.height != g.height) {
+            if (visible.width != g.width || visible.height != g.height ||
+                Picture(g).width < 2 * DEVICE_WIDTH) {
                 XTestResizeWindow(&s->x, s->window, 600, 800);
                 XTestMoveWindow(&s->x, s->window, 100, 60);
             }
