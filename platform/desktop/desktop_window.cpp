@@ -56,9 +56,9 @@ bool swallowReturnUp = false; // the Return of an Alt+Enter: its release is not 
 int displayHandle = -1;       // the display connection's descriptor, or -1
 #if defined(SDL_VIDEO_DRIVER_X11)
 // On X11 the pen comes from the X server's own button events, which carry where the pointer
-// was. SDL's button events carry the last place SDL saw the pointer move to instead, and after
-// a minimise, a restore and a new size under a pointer that X reported no motion for, that is
-// a place the pointer left long ago: taps then land on the wrong button, or on the bars.
+// was. SDL's button events carry the last place SDL saw the pointer move to instead, and among
+// minimises, restores and new sizes SDL can go without a motion for a while: that place is then
+// one the pointer left long ago, and taps land on the wrong button or on the bars.
 Window penWindow = 0; // the window's X id when the pen is taken from X, else 0
 #endif
 // The usable desktop the first window is fitted to.
