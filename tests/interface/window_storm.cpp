@@ -353,7 +353,9 @@ bool ReapSeconds(Storm* s, bool all) {
             s->seconds.erase(s->seconds.begin() + static_cast<ptrdiff_t>(i));
             s->secondStarted.erase(s->secondStarted.begin() + static_cast<ptrdiff_t>(i));
         } else if (all) {
-            Fail(s, "a second start did not end within 30 s");
+            XTestKill(&s->seconds[i]);
+            Fail(s, "a second start did not end within 30 s; it said: " +
+                        XTestReadErrors(&s->seconds[i]));
             return false;
         } else {
             ++i;
@@ -379,18 +381,18 @@ bool BringBack(Storm* s, Frame* still) {
     int64_t deadline = NowMs() + SETTLE_MS;
     for (;;) {
         XTestWindowState state = XTestReadWindowState(&s->x, s->window);
+        // Wholly on the screen, and at least twice the device, so that the middle of each
+        // device pixel is one window pixel of its own colour, never a blend of two.
+        XTestGeometry g = XTestWindowGeometry(&s->x, s->window);
+        XTestGeometry visible = XTestVisibleArea(&s->x, s->window);
+        bool fits = visible.width == g.width && visible.height == g.height &&
+                    Picture(g).width >= 2 * DEVICE_WIDTH;
+        bool ready = state.viewable && fits;
         if (!state.viewable) {
             XTestActivate(&s->x, s->window);
-        } else if (!state.fullScreen) {
-            // Wholly on the screen, and at least twice the device, so that the middle of each
-            // device pixel is one window pixel of its own colour, never a blend of two.
-            XTestGeometry g = XTestWindowGeometry(&s->x, s->window);
-            XTestGeometry visible = XTestVisibleArea(&s->x, s->window);
-            if (visible.width != g.width || visible.height != g.height ||
-                Picture(g).width < 2 * DEVICE_WIDTH) {
-                XTestResizeWindow(&s->x, s->window, 600, 800);
-                XTestMoveWindow(&s->x, s->window, 100, 60);
-            }
+        } else if (!fits && !state.fullScreen) {
+            XTestResizeWindow(&s->x, s->window, 600, 800);
+            XTestMoveWindow(&s->x, s->window, 100, 60);
         }
         Frame frame;
         int64_t since = NowMs();
@@ -404,7 +406,7 @@ bool BringBack(Storm* s, Frame* still) {
             }
             SleepMs(25);
         }
-        if (readable && XTestIsShown(XTestReadWindowState(&s->x, s->window))) {
+        if (ready && readable && XTestIsShown(XTestReadWindowState(&s->x, s->window))) {
             *still = last;
             return true;
         }
