@@ -77,6 +77,7 @@ struct Storm {
     int64_t late = 0;
     int64_t worstMs = 0;
     int64_t slowSeconds = 0; // second starts that took over 10 s to end
+    int64_t restarts = 0;    // the game ended through its exit question and was started again
     bool fullScreen = false; // what the storm last asked for; the window may think otherwise
 };
 
@@ -364,14 +365,51 @@ bool ReapSeconds(Storm* s, bool all) {
     return true;
 }
 
+bool StartGame(Storm* s) {
+    // STORM_PROGRAM: another build of the game, to compare.
+    const char* program = std::getenv("STORM_PROGRAM");
+    program = program != nullptr ? program : TOVRIN_PROGRAM;
+    std::vector<std::string> environment = {"XDG_RUNTIME_DIR=" + s->runtime,
+                                            "SDL_AUDIODRIVER=dummy"};
+    std::vector<std::string> command = {program};
+    if (const char* log = std::getenv("STORM_GAME_LOG")) {
+        // SDL's account of every event, for a person tracing a fault.
+        environment.push_back("SDL_EVENT_LOGGING=1");
+        command = {"/bin/sh", "-c", "exec \"$0\" 2>>\"$1\"", program, log};
+    }
+    s->game = XTestSpawn(s->x, command, environment);
+    s->window = XTestWaitForWindow(&s->x, TITLE, 15000);
+    if (s->window == 0) {
+        std::fprintf(stderr, "storm: no window: %s\n", XTestReadErrors(&s->game).c_str());
+    }
+    s->fullScreen = false;
+    return s->window != 0;
+}
+
+// The game still runs. Random taps may answer the exit question with "Yes" (a size change
+// between the aim and the tap can take one onto the close button): an end with code 0 starts
+// the game again; any other end is a fault.
+bool GameRuns(Storm* s) {
+    if (!XTestWaitExit(&s->game, 0)) {
+        return true;
+    }
+    int status = s->game.exitStatus;
+    std::string errors = XTestReadErrors(&s->game);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || !errors.empty()) {
+        Fail(s, "the game ended, status " + std::to_string(status) + ": " + errors);
+        return false;
+    }
+    ++s->restarts;
+    Note(s, "the game ended with code 0; started again");
+    return StartGame(s);
+}
+
 // The window shown, on the screen as a whole, with its picture standing still.
 bool BringBack(Storm* s, Frame* still) {
     if (!ReapSeconds(s, true)) {
         return false;
     }
-    if (XTestWaitExit(&s->game, 0)) {
-        Fail(s, "the game ended, status " + std::to_string(s->game.exitStatus) + ": " +
-                    XTestReadErrors(&s->game));
+    if (!GameRuns(s)) {
         return false;
     }
     if (s->other != 0) {
@@ -394,14 +432,20 @@ bool BringBack(Storm* s, Frame* still) {
             XTestResizeWindow(&s->x, s->window, 600, 800);
             XTestMoveWindow(&s->x, s->window, 100, 60);
         }
+        // Still: the same picture in the same place (a full-screen switch the game takes late
+        // moves the picture without changing it).
         Frame frame;
         int64_t since = NowMs();
         Frame last;
+        XTestGeometry lastPlace{};
         bool readable = true;
         while (readable && NowMs() - since < STILL_MS) {
             readable = ReadFrame(s, &frame);
-            if (frame != last) {
+            XTestGeometry place = XTestWindowGeometry(&s->x, s->window);
+            if (frame != last || place.x != lastPlace.x || place.y != lastPlace.y ||
+                place.width != lastPlace.width || place.height != lastPlace.height) {
                 last = frame;
+                lastPlace = place;
                 since = NowMs();
             }
             SleepMs(25);
@@ -409,6 +453,9 @@ bool BringBack(Storm* s, Frame* still) {
         if (ready && readable && XTestIsShown(XTestReadWindowState(&s->x, s->window))) {
             *still = last;
             return true;
+        }
+        if (!GameRuns(s)) {
+            return false;
         }
         if (NowMs() > deadline) {
             XTestWindowState state = XTestReadWindowState(&s->x, s->window);
@@ -449,7 +496,7 @@ Answer SafeAnswer(const Frame& still) {
 }
 
 // Taps the known place and measures how soon the picture changes.
-bool Check(Storm* s) {
+bool Check(Storm* s, int32_t retries = 0) {
     Frame still;
     if (!BringBack(s, &still)) {
         return false;
@@ -476,6 +523,14 @@ bool Check(Storm* s) {
     }
     XTestButton(&s->x, s->window, wx, wy, false);
     if (took < 0) {
+        XTestGeometry after = XTestWindowGeometry(&s->x, s->window);
+        if ((after.x != g.x || after.y != g.y || after.width != g.width ||
+             after.height != g.height) &&
+            retries < 3) {
+            // The window moved under the tap (a switch the game took late): aim again.
+            Note(s, "the window moved under the check; again");
+            return Check(s, retries + 1);
+        }
         Fail(s, "a tap at " + Text(wx, wy) + " changed nothing in 5 s");
         return false;
     }
@@ -516,23 +571,7 @@ int main(int argc, char** argv) {
     }
     s.runtime = pattern;
     chmod(pattern, 0700);
-    std::vector<std::string> environment = {"XDG_RUNTIME_DIR=" + s.runtime,
-                                            "SDL_AUDIODRIVER=dummy"};
-    // STORM_PROGRAM: another build of the game, to compare.
-    const char* program = std::getenv("STORM_PROGRAM");
-    program = program != nullptr ? program : TOVRIN_PROGRAM;
-    std::vector<std::string> command = {program};
-    if (const char* log = std::getenv("STORM_GAME_LOG")) {
-        // SDL's account of every event, for a person tracing a fault.
-        environment.push_back("SDL_EVENT_LOGGING=1");
-        command = {"/bin/sh", "-c", "exec \"$0\" 2>>\"$1\"", program, log};
-    }
-    s.game = XTestSpawn(s.x, command, environment);
-    s.window = XTestWaitForWindow(&s.x, TITLE, 15000);
-    bool clean = s.window != 0;
-    if (!clean) {
-        std::fprintf(stderr, "storm: no window: %s\n", XTestReadErrors(&s.game).c_str());
-    }
+    bool clean = StartGame(&s);
     int64_t began = NowMs();
     int64_t reported = began;
     while (clean && s.actions < total && stopAsked == 0) {
@@ -551,10 +590,12 @@ int main(int argc, char** argv) {
     }
     int64_t seconds = (NowMs() - began) / 1000;
     std::printf("storm: seed %u, %lld actions in %lld s, %lld checks, %lld answered late (over "
-                "%d ms), slowest %lld ms, %lld second starts over 10 s: %s\n",
+                "%d ms), slowest %lld ms, %lld second starts over 10 s, %lld restarts after "
+                "the exit question: %s\n",
                 seed, static_cast<long long>(s.actions), static_cast<long long>(seconds),
                 static_cast<long long>(s.checks), static_cast<long long>(s.late), ANSWER_MS,
                 static_cast<long long>(s.worstMs), static_cast<long long>(s.slowSeconds),
+                static_cast<long long>(s.restarts),
                 !clean ? "FAULT" : (stopAsked != 0 ? "clean, stopped early" : "clean"));
     XTestKill(&s.game);
     for (XTestChild& child : s.seconds) {
