@@ -405,7 +405,7 @@ bool GameRuns(Storm* s) {
 }
 
 // The window shown, on the screen as a whole, with its picture standing still.
-bool BringBack(Storm* s, Frame* still) {
+bool BringBack(Storm* s, Frame* still, XTestGeometry* place) {
     if (!ReapSeconds(s, true)) {
         return false;
     }
@@ -452,6 +452,7 @@ bool BringBack(Storm* s, Frame* still) {
         }
         if (ready && readable && XTestIsShown(XTestReadWindowState(&s->x, s->window))) {
             *still = last;
+            *place = lastPlace;
             return true;
         }
         if (!GameRuns(s)) {
@@ -498,11 +499,11 @@ Answer SafeAnswer(const Frame& still) {
 // Taps the known place and measures how soon the picture changes.
 bool Check(Storm* s, int32_t retries = 0) {
     Frame still;
-    if (!BringBack(s, &still)) {
+    XTestGeometry g;
+    if (!BringBack(s, &still, &g)) {
         return false;
     }
     Answer answer = SafeAnswer(still);
-    XTestGeometry g = XTestWindowGeometry(&s->x, s->window);
     int32_t wx = 0;
     int32_t wy = 0;
     DeviceToWindow(g, (answer.rect.left + answer.rect.right) / 2,
