@@ -14,6 +14,9 @@
 // Alt+Enter switch full screen and F10 whole-number scales, the desktop's business that the game
 // never sees.
 #include <SDL_syswm.h>
+#if defined(SDL_VIDEO_DRIVER_X11)
+#include <X11/Xatom.h>
+#endif
 
 #include <cstdio>
 #include <cstdlib>
@@ -550,6 +553,56 @@ void ShowFirstTime() {
 
 } // namespace
 
+namespace {
+
+// Brings a minimised or hidden X window back without waiting for the window manager: SDL's own
+// restore and show wait, with no time limit, until the window is mapped, and a window manager
+// may not map it at all (openbox leaves a window on another virtual desktop iconic and only marks
+// it as wanting attention): the game would then hang for good, deaf to input and to second
+// starts. The window is moved to the desktop in view first, so that it does come back; SDL hears
+// of the mapping among the window's events. False where the window is no X window.
+bool MapOnCurrentDesktop() {
+#if defined(SDL_VIDEO_DRIVER_X11)
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (penWindow == 0 || SDL_GetWindowWMInfo(desktopWindow, &info) != SDL_TRUE ||
+        info.subsystem != SDL_SYSWM_X11) {
+        return false;
+    }
+    Display* display = info.info.x11.display;
+    Window root = DefaultRootWindow(display);
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long after = 0;
+    unsigned char* data = nullptr;
+    Atom current = XInternAtom(display, "_NET_CURRENT_DESKTOP", False);
+    if (XGetWindowProperty(display, root, current, 0, 1, False, XA_CARDINAL, &type, &format, &count,
+                           &after, &data) == Success &&
+        data != nullptr) {
+        if (format == 32 && count == 1) {
+            XEvent event{};
+            event.xclient.type = ClientMessage;
+            event.xclient.window = info.info.x11.window;
+            event.xclient.message_type = XInternAtom(display, "_NET_WM_DESKTOP", False);
+            event.xclient.format = 32;
+            event.xclient.data.l[0] = static_cast<long>(*reinterpret_cast<unsigned long*>(data));
+            event.xclient.data.l[1] = 2; // as a pager asks, which window managers obey
+            XSendEvent(display, root, False, SubstructureRedirectMask | SubstructureNotifyMask,
+                       &event);
+        }
+        XFree(data);
+    }
+    XMapRaised(display, info.info.x11.window);
+    XFlush(display);
+    return true;
+#else
+    return false;
+#endif
+}
+
+} // namespace
+
 void DeviceShowWindow(bool visible, bool raise) {
     if (desktopWindow == nullptr) {
         return;
@@ -568,8 +621,10 @@ void DeviceShowWindow(bool visible, bool raise) {
         ShowFirstTime();
     } else if (minimised || (SDL_GetWindowFlags(desktopWindow) & SDL_WINDOW_MINIMIZED) != 0) {
         minimised = false;
-        SDL_RestoreWindow(desktopWindow);
-    } else {
+        if (!MapOnCurrentDesktop()) {
+            SDL_RestoreWindow(desktopWindow);
+        }
+    } else if (!MapOnCurrentDesktop()) {
         SDL_ShowWindow(desktopWindow);
     }
     if (raise) {

@@ -14,8 +14,8 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/picture/picture_scale.h"
 #include "platform/desktop/dialog_drawing.h"
+#include "platform/picture/picture_scale.h"
 #include "tests/platform/desktop/probe_pattern.h"
 #include "tests/platform/desktop/x_test_client.h"
 #include "tests/support/frames.h"
@@ -506,6 +506,30 @@ TEST_F(RealWindowTest, MinimisedCopyIsFoundAndComesBack) {
     EXPECT_EQ(NextLine(&first), "user 0 0");
     ASSERT_TRUE(XTestWaitForState(&x, window, Shown, WAIT_MS));
     EXPECT_EQ(SettledMismatches(&x, window, 0, 0, SCALE, "pattern-after-resume"), 0);
+}
+
+// A second start while the minimised window sits on another virtual desktop: the window manager
+// will not map it there, and the copy must neither wait for that for ever nor stay out of sight.
+TEST_F(RealWindowTest, ASecondStartBringsTheWindowToTheDesktopInView) {
+    uint64_t window = StartFirst(true);
+    ASSERT_NE(window, 0u);
+    ASSERT_TRUE(XTestIconify(&x, window));
+    EXPECT_EQ(NextLine(&first), "killfocus");
+    ASSERT_TRUE(XTestWaitForState(&x, window, Minimised, WAIT_MS));
+    ASSERT_TRUE(XTestShowDesktop(&x, 2));
+    second = Start();
+    EXPECT_EQ(NextLine(&second), "handed over");
+    EXPECT_EQ(NextLine(&first), "user 0 0");
+    ASSERT_TRUE(XTestWaitForState(&x, window, Shown, WAIT_MS)) << "not brought to the desktop";
+    EXPECT_EQ(SettledMismatches(&x, window, 0, 0, SCALE, "pattern-other-desktop"), 0);
+    // Still alive: a tap shows, and another start is answered.
+    ASSERT_TRUE(XTestClick(&x, window, 5 * SCALE, 5 * SCALE));
+    EXPECT_EQ(NextLine(&first), "down 5 5");
+    EXPECT_EQ(NextLine(&first), "up 5 5");
+    XTestChild third = Start();
+    EXPECT_EQ(NextLine(&third), "handed over");
+    EXPECT_TRUE(XTestWaitExit(&third, WAIT_MS));
+    XTestKill(&third);
 }
 
 TEST_F(RealWindowTest, MinimisingIsTheFocusLossAndRestoringTheResume) {

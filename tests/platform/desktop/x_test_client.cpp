@@ -670,6 +670,25 @@ bool XTestActivate(XTestDisplay* display, uint64_t window) {
     return SendToRoot(connection, window, "_NET_ACTIVE_WINDOW", 2, CurrentTime);
 }
 
+bool XTestShowDesktop(XTestDisplay* display, int32_t desktop) {
+    Display* connection = Connection(display);
+    if (connection == nullptr) {
+        return false;
+    }
+    Window root = DefaultRootWindow(connection);
+    if (!SendToRoot(connection, root, "_NET_CURRENT_DESKTOP", desktop, CurrentTime)) {
+        return false;
+    }
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::vector<unsigned long> current = ReadLongs(connection, root, "_NET_CURRENT_DESKTOP");
+        if (current.size() == 1 && current[0] == static_cast<unsigned long>(desktop)) {
+            return true;
+        }
+        Pause(20);
+    }
+    return false;
+}
+
 uint64_t XTestOpenOtherWindow(XTestDisplay* display, const std::string& title) {
     Display* connection = Connection(display);
     if (connection == nullptr) {

@@ -123,6 +123,9 @@ bool XTestIconify(XTestDisplay* display, uint64_t window);
 // does (_NET_ACTIVE_WINDOW from a pager): a minimised window is restored, and a window on
 // another virtual desktop has its desktop shown first.
 bool XTestActivate(XTestDisplay* display, uint64_t window);
+// Shows another virtual desktop, as a pager or the wheel over the desktop does; waits until the
+// window manager has switched.
+bool XTestShowDesktop(XTestDisplay* display, int32_t desktop);
 // Opens a window of the test's own, titled `title`, that takes the input focus when mapped, as
 // another program does when it starts; 0 on failure. XTestDestroyWindow takes it away again.
 uint64_t XTestOpenOtherWindow(XTestDisplay* display, const std::string& title);
