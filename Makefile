@@ -11,12 +11,17 @@ ART_PACKAGES   := $(BUILD_PACKAGES) libfreetype-dev fonts-dejavu-core
 # The browser build: Debian's Emscripten (with its clang, lld, binaryen and Node's acorn). The
 # browser tests and benchmarks (in TEST_ and BENCH_PACKAGES) add Debian's Chromium.
 WEB_PACKAGES   := $(BUILD_PACKAGES) emscripten nodejs
+# The Windows build: Debian's MinGW-w64 (posix threads), NSIS for the installer, zip for the
+# portable archive, GoogleTest's sources for the suite and wine64 to run it (make test).
+WINDOWS_PACKAGES := $(BUILD_PACKAGES) g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 \
+                    nsis zip googletest wine64
 
 BUILD      ?= build
 ASAN_BUILD ?= build-asan
 FUZZ_BUILD ?= build-fuzz
 BENCH_BUILD ?= build-bench
 WEB_BUILD  ?= build-web
+WINDOWS_BUILD ?= build-windows
 WEB_PORT   ?= 8080
 JOBS       ?= $(shell nproc)
 # make fuzz runs long; make test runs the same fuzzer for a bounded minute.
@@ -29,7 +34,8 @@ STRESS_ROUNDS ?= 1000
 
 CONFIGURE = cmake -S . -G Ninja -Wno-dev
 
-.PHONY: play test soak stress bench fuzz art art-sheet screenshots package build clean web web-play npm
+.PHONY: play test soak stress bench fuzz art art-sheet screenshots package build clean web web-play npm \
+        windows
 
 build:
 	@scripts/ensure-packages.sh $(BUILD_PACKAGES)
@@ -50,6 +56,14 @@ web:
 	@$(CONFIGURE) -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 	@cmake --build $(BUILD) -j $(JOBS) --target rescomp
 	@JOBS=$(JOBS) scripts/build-web.sh $(BUILD)/tools/rescomp/rescomp $(WEB_BUILD)
+
+# The Windows version: the resource compiler and the icon packer are built natively first, then
+# the game with MinGW-w64 into $(WINDOWS_BUILD): tovrin.exe, the portable zip and the installer.
+windows:
+	@scripts/ensure-packages.sh $(WINDOWS_PACKAGES)
+	@$(CONFIGURE) -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+	@cmake --build $(BUILD) -j $(JOBS) --target rescomp icopack
+	@JOBS=$(JOBS) scripts/build-windows.sh $(BUILD) $(WINDOWS_BUILD)
 
 web-play: web
 	@node scripts/serve-web.mjs $(WEB_BUILD)/web $(WEB_PORT)
