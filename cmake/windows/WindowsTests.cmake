@@ -8,6 +8,6 @@ add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM
 
 add_test(NAME windows.prefix COMMAND ${PROJECT_SOURCE_DIR}/scripts/wine-prefix.sh ${TOVRIN_WINE_PREFIX})
 set_tests_properties(windows.prefix PROPERTIES FIXTURES_SETUP wine_prefix TIMEOUT 120)
-add_test(NAME windows.prefix_end COMMAND /usr/lib/wine/wineserver -k)
+add_test(NAME windows.prefix_end COMMAND sh -c "/usr/lib/wine/wineserver -k || true")
 set_tests_properties(windows.prefix_end PROPERTIES FIXTURES_CLEANUP wine_prefix
     ENVIRONMENT WINEPREFIX=${TOVRIN_WINE_PREFIX})

@@ -439,6 +439,7 @@ void DeviceSleep(uint32_t milliseconds) {
 }
 
 bool DeviceWaitForInput(uint32_t timeoutMs) {
+    WindowsApplySeed();
     uint32_t before = handedOver;
     uint32_t start = DeviceTicks();
     for (;;) {
