@@ -69,22 +69,27 @@ web-play: web
 	@node scripts/serve-web.mjs $(WEB_BUILD)/web $(WEB_PORT)
 
 test: npm
-	@scripts/ensure-packages.sh $(TEST_PACKAGES)
+	@scripts/ensure-packages.sh $(TEST_PACKAGES) $(WINDOWS_PACKAGES)
 	@$(CONFIGURE) -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-	    -DTOVRIN_WEB_BUILD=$(abspath $(WEB_BUILD)) >/dev/null
+	    -DTOVRIN_WEB_BUILD=$(abspath $(WEB_BUILD)) \
+	    -DTOVRIN_WINDOWS_BUILD=$(abspath $(WINDOWS_BUILD)) >/dev/null
 	cmake --build $(BUILD) -j $(JOBS)
-	@# The browser build and the tests' Node packages come before the tests, so that no test
-	@# runs beside a compiler or an install.
+	@# The browser and Windows builds and the tests' Node packages come before the tests, so
+	@# that no test runs beside a compiler or an install.
 	@JOBS=$(JOBS) scripts/build-web.sh $(BUILD)/tools/rescomp/rescomp $(WEB_BUILD)
+	@JOBS=$(JOBS) scripts/build-windows.sh $(BUILD) $(WINDOWS_BUILD)
 	@tests/browser/install-packages.sh $(BUILD)/tests/browser/node
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+	@# The headless suite as Windows programs under Wine, in a prefix of this run's own.
+	ctest --test-dir $(WINDOWS_BUILD) --output-on-failure -j $(JOBS)
 	@$(CONFIGURE) -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DTOVRIN_SANITIZE=ON >/dev/null
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 	ctest --test-dir $(ASAN_BUILD) --output-on-failure -j $(JOBS)
 	@$(MAKE) --no-print-directory fuzz FUZZ_SECONDS=$(TEST_FUZZ_SECONDS)
 	@normal=$$(ctest --test-dir $(BUILD) -N | sed -n 's/^Total Tests: //p'); \
 	 sanitized=$$(ctest --test-dir $(ASAN_BUILD) -N | sed -n 's/^Total Tests: //p'); \
-	 echo "tests: $$((normal + sanitized + 1)) passed, 0 failed"
+	 windows=$$(ctest --test-dir $(WINDOWS_BUILD) -N | sed -n 's/^Total Tests: //p'); \
+	 echo "tests: $$((normal + sanitized + windows + 1)) passed, 0 failed"
 
 soak:
 	@scripts/ensure-packages.sh $(BUILD_PACKAGES)
@@ -126,7 +131,7 @@ package: build
 	cd $(BUILD) && cpack -G DEB
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) $(BENCH_BUILD) $(WEB_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) $(BENCH_BUILD) $(WEB_BUILD) $(WINDOWS_BUILD)
 
 screenshots: build
 	@mkdir -p docs/screenshots
