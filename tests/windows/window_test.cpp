@@ -301,6 +301,96 @@ TEST_F(WindowsWindowTest, SimultaneousStartsLeaveExactlyOneWindow) {
     }
 }
 
+bool FullScreen(const XTestWindowState& state) {
+    return state.fullScreen;
+}
+bool Windowed(const XTestWindowState& state) {
+    return !state.fullScreen && XTestIsShown(state);
+}
+
+// The mouse is the pen, held by the window until it is let go; the game's keys arrive as its
+// virtual keys; F11 and Alt+Enter switch full screen and never reach the program.
+TEST_F(WindowsWindowTest, MouseKeysAndFullScreenReachTheProgramAsTheHandheldsInput) {
+    XTestChild& probe = Start({TOVRIN_WINDOWS_PROBE});
+    std::string line;
+    ASSERT_TRUE(ReadLine(&probe, &line)) << XTestReadErrors(&probe);
+    ASSERT_EQ(line, "ready");
+    uint64_t window = XTestWaitForWindow(display, "Tovrin Probe", WAIT_MS);
+    ASSERT_NE(window, 0u);
+    XTestGeometry windowed = XTestWindowGeometry(display, window);
+    ASSERT_EQ(windowed.width, 720);
+
+    struct Press {
+        int32_t downX, downY; // window pixels
+        int32_t upX, upY;
+        const char* down; // what the program hears
+        const char* up;
+    };
+    for (const Press& press : {
+             Press{301, 151, 301, 151, "down 100 50", "up 100 50"},
+             Press{3, 957, 5, 958, "down 1 319", "up 1 319"},
+             // Let go beyond the window's right edge: the pen lifts at the nearest pixel.
+             Press{30, 30, 850, 31, "down 10 10", "up 239 10"},
+         }) {
+        SCOPED_TRACE(press.down);
+        ASSERT_TRUE(XTestButton(display, window, press.downX, press.downY, true));
+        ASSERT_TRUE(XTestButton(display, window, press.upX, press.upY, false));
+        ASSERT_TRUE(ReadLine(&probe, &line));
+        EXPECT_EQ(line, press.down);
+        ASSERT_TRUE(ReadLine(&probe, &line));
+        EXPECT_EQ(line, press.up);
+    }
+
+    ASSERT_TRUE(XTestMovePointer(display, window, 10, 10));
+    ASSERT_TRUE(XTestFocus(display, window));
+    struct Key {
+        const char* key;
+        const char* line;
+    };
+    for (const Key& key : {Key{"q", "key 81"}, Key{"7", "key 55"}, Key{"Return", "key 13"},
+                           Key{"BackSpace", "key 8"}, Key{"Escape", "key 27"},
+                           Key{"space", "key 32"}, Key{"Control_L", "key 17"}}) {
+        ASSERT_TRUE(XTestKey(display, key.key, true));
+        ASSERT_TRUE(XTestKey(display, key.key, false));
+        ASSERT_TRUE(ReadLine(&probe, &line));
+        EXPECT_EQ(line, key.line) << key.key;
+    }
+
+    for (const std::vector<const char*>& keys :
+         {std::vector<const char*>{"F11"}, std::vector<const char*>{"Alt_L", "Return"}}) {
+        SCOPED_TRACE(keys.back());
+        for (int round = 0; round < 2; ++round) {
+            for (const char* key : keys) {
+                ASSERT_TRUE(XTestKey(display, key, true));
+            }
+            for (auto key = keys.rbegin(); key != keys.rend(); ++key) {
+                ASSERT_TRUE(XTestKey(display, *key, false));
+            }
+            if (round == 0) {
+                ASSERT_TRUE(XTestWaitForState(display, window, FullScreen, WAIT_MS));
+                ASSERT_TRUE(XTestWaitForSize(display, window, 1280, 1024, WAIT_MS));
+                // Scale 3 with bars: (1280 - 720) / 2 and (1024 - 960) / 2.
+                ASSERT_TRUE(XTestClick(display, window, 280 + 3 * 100, 32 + 3 * 50));
+                // The keys never reached the program: the click is the next thing it heard.
+                ASSERT_TRUE(ReadLine(&probe, &line));
+                EXPECT_EQ(line, "down 100 50");
+                ASSERT_TRUE(ReadLine(&probe, &line));
+                EXPECT_EQ(line, "up 100 50");
+            } else {
+                ASSERT_TRUE(XTestWaitForState(display, window, Windowed, WAIT_MS));
+                EXPECT_TRUE(
+                    XTestWaitForSize(display, window, windowed.width, windowed.height, WAIT_MS));
+            }
+        }
+    }
+    ASSERT_TRUE(XTestCloseWindow(display, window));
+    ASSERT_TRUE(ReadLine(&probe, &line));
+    EXPECT_EQ(line, "close");
+    ASSERT_TRUE(XTestWaitExit(&probe, WAIT_MS));
+    EXPECT_TRUE(ExitedWith(probe, 0));
+    EXPECT_TRUE(XTestWaitForWindowGone(display, "Tovrin Probe", WAIT_MS));
+}
+
 TEST_F(WindowsWindowTest, TheMessageBoxIsOwnedByTheGamesWindowAndAnswersOk) {
     XTestChild& probe = Start({TOVRIN_WINDOWS_PROBE}, {"PROBE_MESSAGE_BOX=1"});
     std::string line;
