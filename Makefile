@@ -110,10 +110,11 @@ stress:
 	cmake --build $(BUILD) -j $(JOBS) --target start_stress start_probe
 	$(BUILD)/tests/platform/link/start_stress $(STRESS_ROUNDS)
 
-bench: npm web
+bench: npm web windows
 	@scripts/ensure-packages.sh $(BENCH_PACKAGES)
 	@$(CONFIGURE) -B $(BENCH_BUILD) -DCMAKE_BUILD_TYPE=Release -DTOVRIN_BENCH=ON \
-	    -DTOVRIN_WEB_BUILD=$(abspath $(WEB_BUILD)) >/dev/null
+	    -DTOVRIN_WEB_BUILD=$(abspath $(WEB_BUILD)) \
+	    -DTOVRIN_WINDOWS_BUILD=$(abspath $(WINDOWS_BUILD)) >/dev/null
 	cmake --build $(BENCH_BUILD) -j $(JOBS)
 	bench/run-benchmarks.sh $(BENCH_BUILD)
 
