@@ -122,11 +122,11 @@ int main() {
     std::map<std::string, double> referencePresents =
         Figures(&x, {REFERENCE_PROGRAM, "--presents"});
     XTestStop(&x);
-    std::string command = std::string("WINEPREFIX='") + WINE_PREFIX +
-                          "' /usr/lib/wine/wineserver -k 2>/dev/null";
+    std::string command =
+        std::string("WINEPREFIX='") + WINE_PREFIX + "' /usr/lib/wine/wineserver -k 2>/dev/null";
     (void)std::system(command.c_str());
 
-    struct stat program{};
+    struct stat program {};
     stat(GAME_PROGRAM, &program);
     Stats gameStart = Of(game);
     Stats referenceStart = Of(reference);

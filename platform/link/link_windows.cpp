@@ -21,7 +21,7 @@ constexpr DWORD CLAIM_WAIT_MS = 10000;
 
 bool linkOff = false;
 std::wstring scope = L"Tovrin"; // the mutex's name within the session's namespace
-HANDLE claim = nullptr;          // the mutex, held while this copy has looked but not published
+HANDLE claim = nullptr;         // the mutex, held while this copy has looked but not published
 
 std::wstring Wide(const char* text) {
     std::wstring wide;

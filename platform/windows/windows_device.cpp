@@ -185,8 +185,7 @@ void ToggleFullScreen() {
         SetWindowLongPtrW(window, GWL_STYLE, (style & ~WS_POPUP) | WS_OVERLAPPEDWINDOW);
         SetWindowPlacement(window, &placeBeforeFull);
         SetWindowPos(window, nullptr, 0, 0, 0, 0,
-                     SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOOWNERZORDER |
-                         SWP_FRAMECHANGED);
+                     SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOOWNERZORDER | SWP_FRAMECHANGED);
     }
     InvalidateRect(window, nullptr, FALSE);
 }
@@ -236,10 +235,9 @@ LRESULT CALLBACK WindowProcedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM 
         RECT frame = FrameAround(WS_OVERLAPPEDWINDOW);
         RECT work{0, 0, DEVICE_WIDTH, DEVICE_HEIGHT};
         SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
-        PictureRect first =
-            FirstWindowPlace(PictureRect{work.left, work.top, work.right - work.left,
-                                         work.bottom - work.top},
-                             FrameBorders{-frame.top, -frame.left, frame.bottom, frame.right});
+        PictureRect first = FirstWindowPlace(
+            PictureRect{work.left, work.top, work.right - work.left, work.bottom - work.top},
+            FrameBorders{-frame.top, -frame.left, frame.bottom, frame.right});
         PictureRect minimum = MinimumWindowSize(first);
         limits->ptMinTrackSize.x = minimum.width + frame.right - frame.left;
         limits->ptMinTrackSize.y = minimum.height + frame.bottom - frame.top;
@@ -255,7 +253,8 @@ LRESULT CALLBACK WindowProcedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM 
         if (!penDown && ClientToDevice(static_cast<int16_t>(LOWORD(lParam)),
                                        static_cast<int16_t>(HIWORD(lParam)), false, &x, &y)) {
             penDown = true;
-            penAt = POINT{static_cast<int16_t>(LOWORD(lParam)), static_cast<int16_t>(HIWORD(lParam))};
+            penAt =
+                POINT{static_cast<int16_t>(LOWORD(lParam)), static_cast<int16_t>(HIWORD(lParam))};
             SetCapture(hwnd);
             Hand(INPUT_PEN_DOWN, x, y);
         }
@@ -263,7 +262,8 @@ LRESULT CALLBACK WindowProcedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM 
     }
     case WM_MOUSEMOVE:
         if (penDown) {
-            penAt = POINT{static_cast<int16_t>(LOWORD(lParam)), static_cast<int16_t>(HIWORD(lParam))};
+            penAt =
+                POINT{static_cast<int16_t>(LOWORD(lParam)), static_cast<int16_t>(HIWORD(lParam))};
         }
         return 0;
     case WM_LBUTTONUP:
@@ -346,12 +346,12 @@ bool DeviceOpenWindow(const char* title, const char* className, const DeviceIcon
     description.hInstance = instance;
     description.hCursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
     description.lpszClassName = windowClass.c_str();
-    description.hIcon = static_cast<HICON>(
-        LoadImageW(instance, MAKEINTRESOURCEW(ICON_RESOURCE), IMAGE_ICON,
-                   GetSystemMetrics(SM_CXICON), GetSystemMetrics(SM_CYICON), 0));
-    description.hIconSm = static_cast<HICON>(
-        LoadImageW(instance, MAKEINTRESOURCEW(ICON_RESOURCE), IMAGE_ICON,
-                   GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON), 0));
+    description.hIcon =
+        static_cast<HICON>(LoadImageW(instance, MAKEINTRESOURCEW(ICON_RESOURCE), IMAGE_ICON,
+                                      GetSystemMetrics(SM_CXICON), GetSystemMetrics(SM_CYICON), 0));
+    description.hIconSm = static_cast<HICON>(LoadImageW(instance, MAKEINTRESOURCEW(ICON_RESOURCE),
+                                                        IMAGE_ICON, GetSystemMetrics(SM_CXSMICON),
+                                                        GetSystemMetrics(SM_CYSMICON), 0));
     if (RegisterClassExW(&description) == 0) {
         std::fprintf(stderr, "tovrin: the system cannot register the window class (error %lu)\n",
                      GetLastError());
@@ -363,11 +363,10 @@ bool DeviceOpenWindow(const char* title, const char* className, const DeviceIcon
     PictureRect place = FirstWindowPlace(
         PictureRect{work.left, work.top, work.right - work.left, work.bottom - work.top},
         FrameBorders{-frame.top, -frame.left, frame.bottom, frame.right});
-    window = CreateWindowExW(0, windowClass.c_str(), Wide(title).c_str(), WS_OVERLAPPEDWINDOW,
-                             place.x + frame.left, place.y + frame.top,
-                             place.width + frame.right - frame.left,
-                             place.height + frame.bottom - frame.top, nullptr, nullptr, instance,
-                             nullptr);
+    window = CreateWindowExW(
+        0, windowClass.c_str(), Wide(title).c_str(), WS_OVERLAPPEDWINDOW, place.x + frame.left,
+        place.y + frame.top, place.width + frame.right - frame.left,
+        place.height + frame.bottom - frame.top, nullptr, nullptr, instance, nullptr);
     if (window == nullptr) {
         std::fprintf(stderr, "tovrin: the system cannot give a window (error %lu)\n",
                      GetLastError());
@@ -452,8 +451,8 @@ bool DeviceWaitForInput(uint32_t timeoutMs) {
             uint32_t elapsed = DeviceTicks() - start;
             left = elapsed >= timeoutMs ? 0 : timeoutMs - elapsed;
         }
-        DWORD woke = MsgWaitForMultipleObjectsEx(0, nullptr, left, QS_ALLINPUT,
-                                                 MWMO_INPUTAVAILABLE);
+        DWORD woke =
+            MsgWaitForMultipleObjectsEx(0, nullptr, left, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
         if (woke == WAIT_TIMEOUT) {
             return true;
         }

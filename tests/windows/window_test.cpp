@@ -219,7 +219,8 @@ TEST_F(WindowsWindowTest, TheWindowShowsTheHeadlessFramesTapByTap) {
         const Rect& rect = taps[i];
         int32_t cx = (rect.left + rect.right) / 2;
         int32_t cy = (rect.top + rect.bottom) / 2;
-        ASSERT_TRUE(XTestClick(display, window, cx * factor + factor / 2, cy * factor + factor / 2));
+        ASSERT_TRUE(
+            XTestClick(display, window, cx * factor + factor / 2, cy * factor + factor / 2));
         std::string what = "tap-" + std::to_string(i + 1);
         ASSERT_EQ(WaitForFrame(window, factor, expected[i + 1], what.c_str()), 0);
     }
@@ -434,9 +435,8 @@ TEST_F(WindowsWindowTest, AnIdleGameUsesNoCpuForTenSeconds) {
 
 // The folder the installer puts the game in, under the Wine user's own profile.
 std::filesystem::path InstalledFolder() {
-    for (const auto& user :
-         std::filesystem::directory_iterator(std::filesystem::path(TOVRIN_WINE_PREFIX) /
-                                             "drive_c/users")) {
+    for (const auto& user : std::filesystem::directory_iterator(
+             std::filesystem::path(TOVRIN_WINE_PREFIX) / "drive_c/users")) {
         std::filesystem::path folder = user.path() / "AppData/Local/Programs/Tovrin";
         if (std::filesystem::exists(folder)) {
             return folder;
@@ -446,9 +446,8 @@ std::filesystem::path InstalledFolder() {
 }
 
 std::filesystem::path StartMenuShortcut() {
-    for (const auto& user :
-         std::filesystem::directory_iterator(std::filesystem::path(TOVRIN_WINE_PREFIX) /
-                                             "drive_c/users")) {
+    for (const auto& user : std::filesystem::directory_iterator(
+             std::filesystem::path(TOVRIN_WINE_PREFIX) / "drive_c/users")) {
         std::filesystem::path link =
             user.path() / "AppData/Roaming/Microsoft/Windows/Start Menu/Programs/Tovrin.lnk";
         if (std::filesystem::exists(link)) {
