@@ -43,6 +43,8 @@ POINT penAt{0, 0};      // where the captured mouse was last, in client pixels
 bool fullScreen = false;
 WINDOWPLACEMENT placeBeforeFull{sizeof(WINDOWPLACEMENT), 0, 0, {0, 0}, {0, 0}, {0, 0, 0, 0}};
 uint32_t handedOver = 0; // CoreInput calls made by this device
+bool ringDrawn = false;  // the access layer's focus ring is on the window, around ringAt
+DeviceRect ringAt{0, 0, 0, 0};
 LARGE_INTEGER clockRate{};
 LARGE_INTEGER clockStart{};
 
@@ -199,6 +201,104 @@ void PenUp(int32_t x, int32_t y) {
     }
 }
 
+// The access layer's focus ring: drawn on the window over the focused target, never into the
+// game's frame, so that a frame's band or the frame shown last takes it away again.
+void DrawRing(HDC dc, DeviceRect target) {
+    PictureRect picture = ClientPicture();
+    if (picture.width <= 0) {
+        return;
+    }
+    auto place = [&](int32_t value, int32_t size, int32_t device) {
+        return static_cast<LONG>(static_cast<int64_t>(value) * size / device);
+    };
+    RECT outer{picture.x + place(target.left, picture.width, DEVICE_WIDTH),
+               picture.y + place(target.top, picture.height, DEVICE_HEIGHT),
+               picture.x + place(target.right, picture.width, DEVICE_WIDTH),
+               picture.y + place(target.bottom, picture.height, DEVICE_HEIGHT)};
+    // A bright band two device pixels wide with a dark edge inside it, seen on any picture.
+    int32_t thickness = picture.width / DEVICE_WIDTH * 2;
+    thickness = thickness < 2 ? 2 : thickness;
+    HBRUSH bright = CreateSolidBrush(RGB(255, 214, 0));
+    auto dark = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
+    for (int32_t i = 0; i <= thickness; ++i) {
+        RECT edge{outer.left + i, outer.top + i, outer.right - i, outer.bottom - i};
+        if (edge.right <= edge.left || edge.bottom <= edge.top) {
+            break;
+        }
+        FrameRect(dc, &edge, i < thickness ? bright : dark);
+    }
+    DeleteObject(bright);
+}
+
+bool Overlap(DeviceRect a, DeviceRect b) {
+    return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+}
+
+// Brings the ring on the window in line with the core's focus; `drawnOver` is a band of the
+// frame just drawn, which may have covered the ring.
+void UpdateRing(HDC dc, DeviceRect drawnOver) {
+    int32_t focus = CoreFocus();
+    const DeviceTargets* targets = CoreTargets();
+    bool wanted = focus >= 0 && focus < targets->count;
+    DeviceRect at = wanted ? targets->targets[focus].rect : DeviceRect{0, 0, 0, 0};
+    bool moved = !wanted || at.left != ringAt.left || at.top != ringAt.top ||
+                 at.right != ringAt.right || at.bottom != ringAt.bottom;
+    if (ringDrawn && moved) {
+        DrawBand(dc, CoreShownFrame(), ringAt);
+        ringDrawn = false;
+    }
+    if (wanted && (!ringDrawn || Overlap(at, drawnOver))) {
+        DrawRing(dc, at);
+        ringDrawn = true;
+        ringAt = at;
+    }
+}
+
+void UpdateRing(DeviceRect drawnOver) {
+    if (window == nullptr || !IsWindowVisible(window) || IsIconic(window)) {
+        return;
+    }
+    HDC dc = GetDC(window);
+    UpdateRing(dc, drawnOver);
+    ReleaseDC(window, dc);
+}
+
+// The keys of a player without a pointer, beside the game's own: arrows, Tab and Shift+Tab move
+// the focus, Enter and Space tap with it, Escape answers the open panel's way out.
+void AccessKey(WPARAM key, bool repeat) {
+    switch (key) {
+    case VK_UP:
+        CoreAccess(ACCESS_UP);
+        break;
+    case VK_DOWN:
+        CoreAccess(ACCESS_DOWN);
+        break;
+    case VK_LEFT:
+        CoreAccess(ACCESS_LEFT);
+        break;
+    case VK_RIGHT:
+        CoreAccess(ACCESS_RIGHT);
+        break;
+    case VK_TAB:
+        CoreAccess(GetKeyState(VK_SHIFT) < 0 ? ACCESS_PREVIOUS : ACCESS_NEXT);
+        break;
+    case VK_RETURN:
+    case VK_SPACE:
+        if (!repeat) {
+            CoreAccess(ACCESS_TAP);
+        }
+        break;
+    case VK_ESCAPE:
+        if (!repeat) {
+            CoreAccess(ACCESS_ESCAPE);
+        }
+        break;
+    default:
+        return;
+    }
+    ++handedOver;
+}
+
 LRESULT CALLBACK WindowProcedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
     case WM_PAINT: {
@@ -206,6 +306,8 @@ LRESULT CALLBACK WindowProcedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM 
         HDC dc = BeginPaint(hwnd, &paint);
         PaintBars(dc);
         DrawBand(dc, CoreShownFrame(), DeviceRect{0, 0, DEVICE_WIDTH, DEVICE_HEIGHT});
+        ringDrawn = false;
+        UpdateRing(dc, DeviceRect{0, 0, DEVICE_WIDTH, DEVICE_HEIGHT});
         EndPaint(hwnd, &paint);
         // The picture is back at once; the program paints again too.
         Hand(INPUT_REDRAW, 0, 0);
@@ -302,6 +404,7 @@ LRESULT CALLBACK WindowProcedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM 
         if (GameKey(wParam)) {
             Hand(INPUT_KEY_DOWN, static_cast<int32_t>(wParam), (lParam & (1 << 30)) != 0 ? 1 : 0);
         }
+        AccessKey(wParam, (lParam & (1 << 30)) != 0);
         return 0;
     case WM_KEYUP:
         if (GameKey(wParam)) {
@@ -411,6 +514,7 @@ void DeviceShowFrame(const uint8_t* frame, DeviceRect changed) {
     }
     HDC dc = GetDC(window);
     DrawBand(dc, frame, changed);
+    UpdateRing(dc, changed);
     ReleaseDC(window, dc);
 }
 
@@ -446,6 +550,8 @@ bool DeviceWaitForInput(uint32_t timeoutMs) {
         if (handedOver != before) {
             return true;
         }
+        // The focus may have moved without a new frame.
+        UpdateRing(DeviceRect{0, 0, 0, 0});
         DWORD left = INFINITE;
         if (timeoutMs != DEVICE_WAIT_FOREVER) {
             uint32_t elapsed = DeviceTicks() - start;

@@ -22,6 +22,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/device.h"
 #include "rules/rules.h"
 #include "tests/interface/game_driver.h"
 #include "tests/platform/desktop/x_test_client.h"
@@ -44,15 +45,23 @@ void Expand565(uint16_t pixel, uint8_t* rgb) {
     rgb[2] = static_cast<uint8_t>(blue << 3 | blue >> 2);
 }
 
-// Screen pixels that are not their device pixel, expanded, at the given whole scale.
-int32_t Mismatches(const XTestImage& shot, const Frame& frame, int32_t factor) {
+// Screen pixels that are not their device pixel, expanded, at the given whole scale; with
+// `skip`, only those outside it (or, with `inside`, only those within it).
+int32_t Mismatches(const XTestImage& shot, const Frame& frame, int32_t factor,
+                   const Rect& skip = Rect{0, 0, 0, 0}, bool inside = false) {
     if (shot.width != 240 * factor || shot.height != 320 * factor) {
         return -1;
     }
     int32_t mismatched = 0;
     for (int32_t y = 0; y < shot.height; ++y) {
         for (int32_t x = 0; x < shot.width; ++x) {
-            size_t device = static_cast<size_t>(y / factor) * 240 + x / factor;
+            int32_t dx = x / factor;
+            int32_t dy = y / factor;
+            bool within = dx >= skip.left && dx < skip.right && dy >= skip.top && dy < skip.bottom;
+            if (within != inside) {
+                continue;
+            }
+            size_t device = static_cast<size_t>(dy) * 240 + dx;
             uint8_t wanted[3];
             Expand565(static_cast<uint16_t>(frame[2 * device] | frame[2 * device + 1] << 8),
                       wanted);
@@ -158,13 +167,14 @@ class WindowsWindowTest : public ::testing::Test {
     }
 
     // Waits until the window shows `frame` exactly; the mismatched pixels at the end.
-    int32_t WaitForFrame(uint64_t window, int32_t factor, const Frame& frame, const char* what) {
+    int32_t WaitForFrame(uint64_t window, int32_t factor, const Frame& frame, const char* what,
+                         const Rect& skip = Rect{0, 0, 0, 0}) {
         XTestImage shot;
         int32_t mismatched = -1;
         auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(WAIT_MS);
         while (std::chrono::steady_clock::now() < deadline) {
             if (XTestScreenshot(display, window, &shot)) {
-                mismatched = Mismatches(shot, frame, factor);
+                mismatched = Mismatches(shot, frame, factor, skip);
                 if (mismatched == 0) {
                     return 0;
                 }
@@ -390,6 +400,62 @@ TEST_F(WindowsWindowTest, MouseKeysAndFullScreenReachTheProgramAsTheHandheldsInp
     ASSERT_TRUE(XTestWaitExit(&probe, WAIT_MS));
     EXPECT_TRUE(ExitedWith(probe, 0));
     EXPECT_TRUE(XTestWaitForWindowGone(display, "Tovrin Probe", WAIT_MS));
+}
+
+// Without a pointer: Tab shows the focus ring on Start/Stop, drawn over the window and never
+// into the game's frame; Enter taps with it as the pen does; a click takes the ring away.
+TEST_F(WindowsWindowTest, KeysMoveAFocusRingThatTapsAsThePenDoes) {
+    constexpr uint32_t SEED = 3;
+    StartProgram(SEED);
+    Frame first = Screen();
+    Rect startStop{0, 0, 0, 0};
+    const DeviceTargets* targets = CoreTargets();
+    for (int32_t i = 0; i < targets->count; ++i) {
+        const DeviceTarget& target = targets->targets[i];
+        if (target.what == TARGET_START_STOP) {
+            startStop =
+                Rect{target.rect.left, target.rect.top, target.rect.right, target.rect.bottom};
+        }
+    }
+    ASSERT_GT(startStop.right, startStop.left);
+    TapIn(START_STOP_BUTTON);
+    Frame started = Screen();
+    EndProgram();
+
+    XTestChild& game = StartGame({"--seed", std::to_string(SEED)});
+    int32_t factor = 0;
+    uint64_t window = WaitForGameWindow(&game, &factor);
+    ASSERT_NE(window, 0u);
+    ASSERT_EQ(WaitForFrame(window, factor, first, "before-focus"), 0);
+    ASSERT_TRUE(XTestMovePointer(display, window, 1, 1));
+    ASSERT_TRUE(XTestFocus(display, window));
+    auto press = [&](const char* key) {
+        ASSERT_TRUE(XTestKey(display, key, true));
+        ASSERT_TRUE(XTestKey(display, key, false));
+    };
+    auto ringShown = [&]() {
+        XTestImage shot;
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(WAIT_MS);
+        while (std::chrono::steady_clock::now() < deadline) {
+            if (XTestScreenshot(display, window, &shot) &&
+                Mismatches(shot, first, factor, startStop, true) > 0) {
+                return true;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        }
+        return false;
+    };
+    press("Tab");
+    EXPECT_TRUE(ringShown()) << "no ring on Start/Stop";
+    EXPECT_EQ(WaitForFrame(window, factor, first, "ring-shown", startStop), 0);
+    press("Return");
+    EXPECT_EQ(WaitForFrame(window, factor, started, "ring-tapped", startStop), 0);
+    // A click on the level counter (which does nothing) is pen input: the ring goes.
+    ASSERT_TRUE(XTestClick(display, window, (LEVEL_COUNTER.left + 2) * factor,
+                           (LEVEL_COUNTER.top + 2) * factor));
+    EXPECT_EQ(WaitForFrame(window, factor, started, "ring-gone"), 0);
+    ASSERT_TRUE(XTestCloseWindow(display, window));
+    ASSERT_TRUE(XTestWaitExit(&game, WAIT_MS));
 }
 
 TEST_F(WindowsWindowTest, TheMessageBoxIsOwnedByTheGamesWindowAndAnswersOk) {
