@@ -133,8 +133,10 @@ void LinkConfigure(const char* directory, const char* display) {
     }
 }
 
-void LinkTakeMessage(uintptr_t wParam, intptr_t lParam) {
-    if (wParam == 0 && lParam == 0) {
-        CoreInput(INPUT_RESUME, 0, 0);
+bool LinkTakeMessage(uintptr_t wParam, intptr_t lParam) {
+    if (wParam != 0 || lParam != 0) {
+        return false;
     }
+    CoreInput(INPUT_RESUME, 0, 0);
+    return true;
 }

@@ -9,5 +9,5 @@ constexpr uint32_t LINK_RESUME_MESSAGE = 0x0400;
 
 // Called by the device's window procedure for LINK_RESUME_MESSAGE: the resume reaches the
 // program (CoreInput(INPUT_RESUME, 0, 0)) only when both parameters are 0; anything else a
-// peer sends under that number is dropped.
-void LinkTakeMessage(uintptr_t wParam, intptr_t lParam);
+// peer sends under that number is dropped. True when the resume was handed on.
+bool LinkTakeMessage(uintptr_t wParam, intptr_t lParam);

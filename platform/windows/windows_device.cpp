@@ -412,8 +412,9 @@ LRESULT CALLBACK WindowProcedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM 
         }
         return 0;
     case LINK_RESUME_MESSAGE:
-        LinkTakeMessage(wParam, lParam);
-        ++handedOver;
+        if (LinkTakeMessage(wParam, lParam)) {
+            ++handedOver;
+        }
         return 0;
     default:
         break;

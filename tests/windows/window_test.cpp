@@ -285,6 +285,35 @@ TEST_F(WindowsWindowTest, ASecondStartBringsTheFirstBackAndEndsWithZero) {
     EXPECT_TRUE(ExitedWith(first, 0));
 }
 
+// Any program of the session can post to the game's window; of the resume's message number
+// only the resume itself, with both parameters 0, brings the game back.
+TEST_F(WindowsWindowTest, OnlyTheResumeWithBothParametersZeroBringsTheGameBack) {
+    XTestChild& game = StartGame();
+    int32_t factor = 0;
+    uint64_t window = WaitForGameWindow(&game, &factor);
+    ASSERT_NE(window, 0u);
+    ASSERT_TRUE(XTestIconify(display, window));
+    ASSERT_TRUE(XTestWaitForState(display, window, Minimised, WAIT_MS));
+    auto post = [&](const char* wParam, const char* lParam) {
+        XTestChild& peer = Start({TOVRIN_WINDOWS_PEER, "TOVRIN", TITLE, "1024", wParam, lParam});
+        EXPECT_TRUE(XTestWaitExit(&peer, WAIT_MS));
+        EXPECT_TRUE(ExitedWith(peer, 0)) << "the peer found no window";
+    };
+    for (const auto& [wParam, lParam] :
+         {std::pair{"1", "0"}, std::pair{"0", "1"}, std::pair{"4294967295", "-1"}}) {
+        SCOPED_TRACE(std::string(wParam) + " " + lParam);
+        post(wParam, lParam);
+    }
+    // Given time to act on them, the game stays minimised.
+    std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+    EXPECT_TRUE(XTestIsMinimised(XTestReadWindowState(display, window)));
+    post("0", "0");
+    EXPECT_TRUE(XTestWaitForState(display, window, Shown, WAIT_MS));
+    ASSERT_TRUE(XTestCloseWindow(display, window));
+    ASSERT_TRUE(XTestWaitExit(&game, WAIT_MS));
+    EXPECT_TRUE(ExitedWith(game, 0));
+}
+
 TEST_F(WindowsWindowTest, SimultaneousStartsLeaveExactlyOneWindow) {
     constexpr int32_t STARTS = 4;
     std::vector<XTestChild*> games;
