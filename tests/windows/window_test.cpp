@@ -33,6 +33,10 @@ namespace {
 
 constexpr int32_t WAIT_MS = 20000;
 constexpr const char* TITLE = "Tovrin";
+// Wine reports a restored window's restore before it has taken the window's place on the screen
+// back from the window manager: a click in between lands where Wine still has the window off
+// the screen, and is lost. A real system moves the window back in the same step.
+constexpr int32_t WINE_RESTORE_SETTLE_MS = 500;
 
 // How the window widens the display's 5-6-5 pixels to the screen's 8-8-8: each channel's bits
 // repeated into the low bits, so that black stays black and the brightest value is 255.
@@ -258,6 +262,7 @@ TEST_F(WindowsWindowTest, MinimisingSuspendsAndRestoringFromTheTaskbarResumesLiv
     ASSERT_TRUE(XTestActivate(display, window));
     ASSERT_TRUE(XTestWaitForState(display, window, Shown, WAIT_MS));
     EXPECT_EQ(WaitForFrame(window, factor, first, "restored"), 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(WINE_RESTORE_SETTLE_MS));
     // Live: the next tap plays.
     int32_t cx = (START_STOP_BUTTON.left + START_STOP_BUTTON.right) / 2;
     int32_t cy = (START_STOP_BUTTON.top + START_STOP_BUTTON.bottom) / 2;
@@ -485,6 +490,35 @@ TEST_F(WindowsWindowTest, KeysMoveAFocusRingThatTapsAsThePenDoes) {
     EXPECT_EQ(WaitForFrame(window, factor, started, "ring-gone"), 0);
     ASSERT_TRUE(XTestCloseWindow(display, window));
     ASSERT_TRUE(XTestWaitExit(&game, WAIT_MS));
+}
+
+// What the program hears: a minimise is its focus loss, the restore from the taskbar its resume
+// (the second start's WM_USER 0 0), and the keyboard focus moving elsewhere nothing at all.
+TEST_F(WindowsWindowTest, MinimiseIsTheFocusLossRestoreTheResumeAndAFocusChangeNothing) {
+    XTestChild& probe = Start({TOVRIN_WINDOWS_PROBE});
+    std::string line;
+    ASSERT_TRUE(ReadLine(&probe, &line)) << XTestReadErrors(&probe);
+    ASSERT_EQ(line, "ready");
+    uint64_t window = XTestWaitForWindow(display, "Tovrin Probe", WAIT_MS);
+    ASSERT_NE(window, 0u);
+    ASSERT_TRUE(XTestFocus(display, window));
+    ASSERT_TRUE(XTestFocus(display, 0));
+    ASSERT_TRUE(XTestFocus(display, window));
+    ASSERT_TRUE(XTestIconify(display, window));
+    ASSERT_TRUE(ReadLine(&probe, &line));
+    EXPECT_EQ(line, "killfocus");
+    ASSERT_TRUE(XTestWaitForState(display, window, Minimised, WAIT_MS));
+    ASSERT_TRUE(XTestActivate(display, window));
+    ASSERT_TRUE(ReadLine(&probe, &line));
+    EXPECT_EQ(line, "user 0 0");
+    EXPECT_TRUE(XTestWaitForState(display, window, Shown, WAIT_MS));
+    std::this_thread::sleep_for(std::chrono::milliseconds(WINE_RESTORE_SETTLE_MS));
+    // Nothing else came meanwhile: the next line is the click's.
+    ASSERT_TRUE(XTestClick(display, window, 301, 151));
+    ASSERT_TRUE(ReadLine(&probe, &line));
+    EXPECT_EQ(line, "down 100 50");
+    ASSERT_TRUE(XTestCloseWindow(display, window));
+    ASSERT_TRUE(XTestWaitExit(&probe, WAIT_MS));
 }
 
 TEST_F(WindowsWindowTest, TheMessageBoxIsOwnedByTheGamesWindowAndAnswersOk) {
