@@ -41,6 +41,12 @@ bool minimised = false; // by the host or by the program's own hiding
 bool penDown = false;   // a pen-down was handed over and its pen-up not yet
 POINT penAt{0, 0};      // where the captured mouse was last, in client pixels
 bool fullScreen = false;
+// A window manager between the system and the screen (Wine's X11 one) may answer the full-screen
+// size with a size of its own; the device asks again, this many times per switch.
+constexpr int32_t FULL_SCREEN_ASKS = 3;
+constexpr UINT REFIT_MESSAGE = WM_APP;
+int32_t fullScreenAsksLeft = 0;
+RECT fullScreenArea{0, 0, 0, 0};
 WINDOWPLACEMENT placeBeforeFull{sizeof(WINDOWPLACEMENT), 0, 0, {0, 0}, {0, 0}, {0, 0, 0, 0}};
 uint32_t handedOver = 0; // CoreInput calls made by this device
 bool ringDrawn = false;  // the access layer's focus ring is on the window, around ringAt
@@ -178,6 +184,8 @@ void ToggleFullScreen() {
             return;
         }
         fullScreen = true;
+        fullScreenAsksLeft = FULL_SCREEN_ASKS;
+        fullScreenArea = monitor.rcMonitor;
         SetWindowLongPtrW(window, GWL_STYLE, (style & ~WS_OVERLAPPEDWINDOW) | WS_POPUP);
         const RECT& area = monitor.rcMonitor;
         SetWindowPos(window, HWND_TOP, area.left, area.top, area.right - area.left,
@@ -328,7 +336,20 @@ LRESULT CALLBACK WindowProcedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM 
             minimised = false;
             Hand(INPUT_RESUME, 0, 0);
         }
+        if (fullScreen && wParam != SIZE_MINIMIZED && fullScreenAsksLeft > 0 &&
+            (LOWORD(lParam) != fullScreenArea.right - fullScreenArea.left ||
+             HIWORD(lParam) != fullScreenArea.bottom - fullScreenArea.top)) {
+            --fullScreenAsksLeft;
+            PostMessageW(hwnd, REFIT_MESSAGE, 0, 0);
+        }
         InvalidateRect(hwnd, nullptr, FALSE);
+        return 0;
+    case REFIT_MESSAGE:
+        if (fullScreen) {
+            SetWindowPos(hwnd, HWND_TOP, fullScreenArea.left, fullScreenArea.top,
+                         fullScreenArea.right - fullScreenArea.left,
+                         fullScreenArea.bottom - fullScreenArea.top, SWP_NOOWNERZORDER);
+        }
         return 0;
     case WM_GETMINMAXINFO: {
         // The picture is never shrunk by accident: the client area keeps the device's size at

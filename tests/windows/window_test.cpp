@@ -25,6 +25,7 @@
 #include "platform/device.h"
 #include "rules/rules.h"
 #include "tests/interface/game_driver.h"
+#include "tests/platform/desktop/probe_pattern.h"
 #include "tests/platform/desktop/x_test_client.h"
 #include "tests/support/frames.h"
 #include "tests/windows/listed_windows.h"
@@ -189,6 +190,39 @@ class WindowsWindowTest : public ::testing::Test {
         XTestWritePpm(shot, TestOutputDirectory() + "/windows-" + what + ".ppm");
         WriteFramePng(TestOutputDirectory() + "/windows-" + what + "-expected.png", frame.data());
         return mismatched;
+    }
+
+    // Waits until the window shows the probe's pattern at (left, top) in the window, three
+    // times its size, with black around it: the program has drawn at the window's new size.
+    bool WaitForProbeAt(uint64_t window, int32_t left, int32_t top) {
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(WAIT_MS);
+        while (std::chrono::steady_clock::now() < deadline) {
+            XTestImage shot;
+            if (XTestScreenshot(display, window, &shot) && ProbeShownAt(shot, left, top)) {
+                return true;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        }
+        return false;
+    }
+
+    static bool ProbeShownAt(const XTestImage& shot, int32_t left, int32_t top) {
+        for (int32_t y = 0; y < shot.height; ++y) {
+            for (int32_t x = 0; x < shot.width; ++x) {
+                int32_t dx = (x - left) / 3;
+                int32_t dy = (y - top) / 3;
+                bool on = x >= left && y >= top && dx < 240 && dy < 320;
+                uint8_t wanted[3] = {0, 0, 0};
+                if (on) {
+                    Expand565(ProbePixel(dx, dy), wanted);
+                }
+                const uint8_t* got = &shot.rgb[3 * (static_cast<size_t>(y) * shot.width + x)];
+                if (got[0] != wanted[0] || got[1] != wanted[1] || got[2] != wanted[2]) {
+                    return false;
+                }
+            }
+        }
+        return true;
     }
 
     static XTestDisplay* display;
@@ -415,6 +449,7 @@ TEST_F(WindowsWindowTest, MouseKeysAndFullScreenReachTheProgramAsTheHandheldsInp
                 ASSERT_TRUE(XTestWaitForState(display, window, FullScreen, WAIT_MS));
                 ASSERT_TRUE(XTestWaitForSize(display, window, 1280, 1024, WAIT_MS));
                 // Scale 3 with bars: (1280 - 720) / 2 and (1024 - 960) / 2.
+                ASSERT_TRUE(WaitForProbeAt(window, 280, 32));
                 ASSERT_TRUE(XTestClick(display, window, 280 + 3 * 100, 32 + 3 * 50));
                 // The keys never reached the program: the click is the next thing it heard.
                 ASSERT_TRUE(ReadLine(&probe, &line));
@@ -425,6 +460,7 @@ TEST_F(WindowsWindowTest, MouseKeysAndFullScreenReachTheProgramAsTheHandheldsInp
                 ASSERT_TRUE(XTestWaitForState(display, window, Windowed, WAIT_MS));
                 EXPECT_TRUE(
                     XTestWaitForSize(display, window, windowed.width, windowed.height, WAIT_MS));
+                EXPECT_TRUE(WaitForProbeAt(window, 0, 0));
             }
         }
     }
