@@ -1,19 +1,21 @@
 # Front door: every command a player or developer needs; each one sets itself up.
 
-BUILD_PACKAGES := cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libbenchmark-dev \
-                  libsdl2-dev libx11-dev libpng-dev
+# The game alone (make play); the tests and benchmarks add GoogleTest and Google Benchmark.
+PLAY_PACKAGES  := cmake ninja-build g++ pkg-config libsdl2-dev libx11-dev libpng-dev
+BUILD_PACKAGES := $(PLAY_PACKAGES) libgtest-dev libgmock-dev libbenchmark-dev
 TEST_PACKAGES  := $(BUILD_PACKAGES) clang libclang-rt-14-dev xvfb xauth openbox libx11-dev libxtst-dev \
                   desktop-file-utils appstream lintian dpkg-dev fakeroot file man-db \
-                  emscripten nodejs chromium
+                  emscripten nodejs chromium brotli zopfli
 BENCH_PACKAGES := $(BUILD_PACKAGES) xvfb xauth libx11-dev libxtst-dev liblz4-dev libzstd-dev \
-                  lz4 zstd emscripten nodejs chromium
+                  lz4 zstd emscripten nodejs chromium brotli zopfli
 ART_PACKAGES   := $(BUILD_PACKAGES) libfreetype-dev fonts-dejavu-core
-# The browser build: Debian's Emscripten (with its clang, lld, binaryen and Node's acorn). The
-# browser tests and benchmarks (in TEST_ and BENCH_PACKAGES) add Debian's Chromium.
-WEB_PACKAGES   := $(BUILD_PACKAGES) emscripten nodejs
+# The browser build: Debian's Emscripten (with its clang, lld, binaryen and Node's acorn), and
+# brotli and zopfli for the compressed copies of the page's files. The browser tests and
+# benchmarks (in TEST_ and BENCH_PACKAGES) add Debian's Chromium.
+WEB_PACKAGES   := $(PLAY_PACKAGES) emscripten nodejs brotli zopfli
 # The Windows build: Debian's MinGW-w64 (posix threads), NSIS for the installer, zip for the
 # portable archive, GoogleTest's sources for the suite and wine64 to run it (make test).
-WINDOWS_PACKAGES := $(BUILD_PACKAGES) g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 \
+WINDOWS_PACKAGES := $(PLAY_PACKAGES) g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 \
                     nsis zip googletest wine64
 
 BUILD      ?= build
@@ -39,10 +41,17 @@ CONFIGURE = cmake -S . -G Ninja -Wno-dev
 
 build:
 	@scripts/ensure-packages.sh $(BUILD_PACKAGES)
-	@$(CONFIGURE) -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+	@$(CONFIGURE) -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTOVRIN_TESTS=ON >/dev/null
 	@cmake --build $(BUILD) -j $(JOBS)
 
-play: build
+# The game and nothing else. A new build folder leaves the tests out; one that has them keeps
+# them (the build rules of the game are the same either way), so play and test never undo each
+# other's configuration. Only a compiler's words show, no progress lines.
+play:
+	@scripts/ensure-packages.sh $(PLAY_PACKAGES)
+	@[ -f $(BUILD)/build.ninja ] || \
+	    $(CONFIGURE) -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTOVRIN_TESTS=OFF >/dev/null
+	@scripts/build-quietly.sh $(BUILD) $(JOBS) tovrin
 	@$(BUILD)/shell/tovrin
 
 # Node's package manager comes with Node from most sources; Debian packages it apart.
@@ -53,16 +62,18 @@ npm:
 # Emscripten into $(WEB_BUILD)/web.
 web:
 	@scripts/ensure-packages.sh $(WEB_PACKAGES)
-	@$(CONFIGURE) -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-	@cmake --build $(BUILD) -j $(JOBS) --target rescomp
+	@[ -f $(BUILD)/build.ninja ] || \
+	    $(CONFIGURE) -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTOVRIN_TESTS=OFF >/dev/null
+	@scripts/build-quietly.sh $(BUILD) $(JOBS) rescomp
 	@JOBS=$(JOBS) scripts/build-web.sh $(BUILD)/tools/rescomp/rescomp $(WEB_BUILD)
 
 # The Windows version: the resource compiler and the icon packer are built natively first, then
 # the game with MinGW-w64 into $(WINDOWS_BUILD): tovrin.exe, the portable zip and the installer.
 windows:
 	@scripts/ensure-packages.sh $(WINDOWS_PACKAGES)
-	@$(CONFIGURE) -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-	@cmake --build $(BUILD) -j $(JOBS) --target rescomp icopack
+	@[ -f $(BUILD)/build.ninja ] || \
+	    $(CONFIGURE) -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTOVRIN_TESTS=OFF >/dev/null
+	@scripts/build-quietly.sh $(BUILD) $(JOBS) rescomp icopack
 	@JOBS=$(JOBS) scripts/build-windows.sh $(BUILD) $(WINDOWS_BUILD)
 
 web-play: web
@@ -70,7 +81,7 @@ web-play: web
 
 test: npm
 	@scripts/ensure-packages.sh $(TEST_PACKAGES) $(WINDOWS_PACKAGES)
-	@$(CONFIGURE) -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	@$(CONFIGURE) -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTOVRIN_TESTS=ON \
 	    -DTOVRIN_WEB_BUILD=$(abspath $(WEB_BUILD)) \
 	    -DTOVRIN_WINDOWS_BUILD=$(abspath $(WINDOWS_BUILD)) >/dev/null
 	cmake --build $(BUILD) -j $(JOBS)
@@ -93,7 +104,7 @@ test: npm
 
 soak:
 	@scripts/ensure-packages.sh $(BUILD_PACKAGES)
-	@$(CONFIGURE) -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+	@$(CONFIGURE) -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTOVRIN_TESTS=ON >/dev/null
 	cmake --build $(BUILD) -j $(JOBS) --target test_interface
 	TOVRIN_SOAK_MESSAGES=$(SOAK_MESSAGES) $(BUILD)/tests/interface/test_interface \
 	    --gtest_filter='SoakTest.*'
@@ -106,13 +117,13 @@ fuzz:
 
 stress:
 	@scripts/ensure-packages.sh $(BUILD_PACKAGES)
-	@$(CONFIGURE) -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+	@$(CONFIGURE) -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTOVRIN_TESTS=ON >/dev/null
 	cmake --build $(BUILD) -j $(JOBS) --target start_stress start_probe
 	$(BUILD)/tests/platform/link/start_stress $(STRESS_ROUNDS)
 
 bench: npm web windows
 	@scripts/ensure-packages.sh $(BENCH_PACKAGES)
-	@$(CONFIGURE) -B $(BENCH_BUILD) -DCMAKE_BUILD_TYPE=Release -DTOVRIN_BENCH=ON \
+	@$(CONFIGURE) -B $(BENCH_BUILD) -DCMAKE_BUILD_TYPE=Release -DTOVRIN_BENCH=ON -DTOVRIN_TESTS=ON \
 	    -DTOVRIN_WEB_BUILD=$(abspath $(WEB_BUILD)) \
 	    -DTOVRIN_WINDOWS_BUILD=$(abspath $(WINDOWS_BUILD)) >/dev/null
 	cmake --build $(BENCH_BUILD) -j $(JOBS)

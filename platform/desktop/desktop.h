@@ -25,10 +25,15 @@ void DesktopStopDrawing();
 // size, shown again): from the device's own scaled pixels while they still hold the picture,
 // else from `frame` (DEVICE_FRAME_BYTES); null draws only the black.
 void DesktopDraw(const uint8_t* frame);
+// How the picture takes the window: filling it (the default) or by whole factors. A change draws
+// the whole window again at the next DesktopDraw.
+void DesktopSetScaleMode(ScaleMode mode);
+ScaleMode DesktopScaleMode();
 // The size of the window's drawable area in pixels; false when it is not known.
 bool DesktopDrawableSize(int32_t* width, int32_t* height);
-// Where the picture lies in the window's drawable pixels (the letterbox of DesktopDrawableSize),
-// for turning a window point into a device pixel; all zero when it is not known.
+// Where the picture lies in the window's drawable pixels (its place in DesktopDrawableSize in the
+// scale mode in force), for turning a window point into a device pixel and for anything drawn
+// over the picture in window pixels; all zero when it is not known.
 PictureRect DesktopPicturePlace();
 
 // Closes the window and what drawing holds, at the end of the program.
@@ -38,6 +43,12 @@ void DesktopCloseWindow();
 // `missing` then says why, for the caller's one line on stderr (" (neither DISPLAY nor ...)" or
 // ": cannot open ...").
 bool DesktopStartVideo(const char** missing);
+// Sets the window's title on the host again in a way that needs no descriptor (X11); SDL's own
+// may fail without one.
+void DesktopSetHostTitle(SDL_Window* window, const char* title);
+// Starts the video before the program looks for a running copy, so that the link keys on the
+// display SDL shows the window on.
+void DesktopKeyLink();
 // An event that came while a message box is up and is not the box's: the window still redraws
 // on exposure, its pen and keys are dropped, a request to end goes on.
 void DesktopModalEvent(const SDL_Event& event);

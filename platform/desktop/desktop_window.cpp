@@ -11,7 +11,8 @@
 // is minimised (by the user, the window manager or another program), not when the keyboard
 // focus merely moves; the game's own hiding minimises the window; and restoring it from the
 // taskbar, alt-tab or the window manager is the resume a second start asks for. F11 and
-// Alt+Enter switch full screen, the desktop's business that the game never sees.
+// Alt+Enter switch full screen and F10 whole-number scales, the desktop's business that the game
+// never sees.
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -85,6 +86,9 @@ bool StartVideo() {
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
     // The close button is the window's message, not a quit of its own.
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+    // The device takes the signals that ask it to end itself (desktop_wait.h), once its window
+    // is open; SDL's own would be heard only between two handlers.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     const char* chosen = std::getenv("SDL_VIDEODRIVER");
     const char* x11 = std::getenv("DISPLAY");
     const char* wayland = std::getenv("WAYLAND_DISPLAY");
@@ -164,7 +168,7 @@ bool PointToDevice(int32_t x, int32_t y, bool nearest, int32_t* deviceX, int32_t
     if (!DesktopDrawableSize(&outputWidth, &outputHeight)) {
         return false;
     }
-    PictureRect picture = LetterboxRect(outputWidth, outputHeight);
+    PictureRect picture = PicturePlace(DesktopScaleMode(), outputWidth, outputHeight);
     int32_t px = WindowToDrawable(x, windowWidth, outputWidth);
     int32_t py = WindowToDrawable(y, windowHeight, outputHeight);
     return nearest ? DrawableToNearestDevice(picture, px, py, deviceX, deviceY)
@@ -206,12 +210,25 @@ bool VirtualKey(SDL_Keycode key, uint32_t* virtualKey) {
     }
 }
 
-// Full screen shows the picture at the largest whole scale with bars; leaving it gives the
-// window back its size and place.
+// Full screen shows the picture filling the screen's height (or at the largest whole scale with
+// bars, in the whole-number mode); leaving it gives the window back its size and place.
 void ToggleFullScreen() {
     bool full = (SDL_GetWindowFlags(desktopWindow) & SDL_WINDOW_FULLSCREEN) != 0;
     SDL_SetWindowFullscreen(desktopWindow, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
     DesktopDraw(CoreShownFrame());
+}
+
+// F10 switches between filling the window and whole-number scales: the desktop's own key, which
+// the game never sees.
+bool ScaleKey(const SDL_KeyboardEvent& key) {
+    if (key.keysym.sym != SDLK_F10) {
+        return false;
+    }
+    if (key.type == SDL_KEYDOWN && key.repeat == 0) {
+        DesktopSetScaleMode(DesktopScaleMode() == SCALE_FILL ? SCALE_INTEGER : SCALE_FILL);
+        DesktopDraw(CoreShownFrame());
+    }
+    return true;
 }
 
 // True when the key event is the desktop's own full-screen switch, which the game never sees.
@@ -299,7 +316,7 @@ void HandleEvent(const SDL_Event& event) {
     }
     case SDL_KEYDOWN:
     case SDL_KEYUP: {
-        if (FullScreenKey(event.key)) {
+        if (FullScreenKey(event.key) || ScaleKey(event.key)) {
             break;
         }
         uint32_t virtualKey = 0;
@@ -314,7 +331,7 @@ void HandleEvent(const SDL_Event& event) {
         break;
     }
     case SDL_QUIT:
-        // Only a signal (Ctrl+C in the terminal) gets here: end as the close button does.
+        // The host asks the program to end: as the close button does.
         Hand(INPUT_CLOSE, 0, 0);
         break;
     default:
@@ -378,6 +395,7 @@ void DesktopModalEvent(const SDL_Event& event) {
 bool DeviceOpenWindow(const char* title, const char*, const DeviceIcon* icon) {
     if (desktopWindow != nullptr) {
         SDL_SetWindowTitle(desktopWindow, title);
+        DesktopSetHostTitle(desktopWindow, title);
         return true;
     }
     if (!StartVideo()) {
@@ -412,8 +430,10 @@ bool DeviceOpenWindow(const char* title, const char*, const DeviceIcon* icon) {
         SDL_SetWindowIcon(window, iconSurface);
         SDL_FreeSurface(iconSurface);
     }
+    DesktopSetHostTitle(window, title);
     desktopWindow = window;
     displayHandle = DisplayWaitHandle(window);
+    TakeCloseSignals();
     shownOnce = false;
     minimised = false;
     DesktopDraw(nullptr);
@@ -487,6 +507,10 @@ bool DeviceWaitForInput(uint32_t timeoutMs) {
     for (;;) {
         if (desktopWindow != nullptr) {
             DrainEvents();
+        }
+        if (TakeCloseSignal()) {
+            // SIGHUP, SIGTERM or SIGINT: the close, ahead of whatever is queued.
+            Hand(INPUT_CLOSE, 0, 0);
         }
         if (handedOver != before) {
             return true;
