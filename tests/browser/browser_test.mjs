@@ -692,7 +692,7 @@ const CASES = {
 // The rules panel's paragraphs as the picture generator draws them, read from its text
 // catalogue here as C++ reads it: adjacent literals join, a comma ends a paragraph.
 function rulesPanelText() {
-  const source = readFileSync(new URL('../../tools/artgen/texts.h', import.meta.url), 'utf8');
+  const source = readFileSync(new URL('../../resources/texts.h', import.meta.url), 'utf8');
   const list = /RULES_PARAGRAPHS\[\]\s*=\s*\{([\s\S]*?)\};/.exec(source)[1];
   return list.split(/"\s*,\s*"/).map((paragraph) =>
     JSON.parse(`"${paragraph.trim().replace(/^"|"$/g, '').replace(/"\s+"/g, '')}"`)
