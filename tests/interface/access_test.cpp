@@ -369,6 +369,26 @@ TEST_F(FocusFollowsTest, APanelTakesTheFocusAndGivesItBack) {
     EXPECT_EQ(Describe(CoreFocus()), Describe(Button(TARGET_START_STOP)));
 }
 
+TEST_F(FocusFollowsTest, TheWayBackHoldsOnlyForTheTargetJustReached) {
+    Arrange(Setting::PLAYING);
+    CoreFocusTarget(IndexOf(Button(TARGET_EXIT)));
+    HeadlessPump();
+    const struct {
+        DeviceAccessAction action;
+        Goal expected;
+    } moves[] = {
+        {ACCESS_UP, CellGoal(11, 11)},      {ACCESS_DOWN, Button(TARGET_EXIT)},
+        {ACCESS_UP, CellGoal(11, 11)},      {ACCESS_LEFT, CellGoal(10, 11)},
+        {ACCESS_UP, CellGoal(10, 10)},      {ACCESS_DOWN, CellGoal(10, 11)},
+        {ACCESS_DOWN, Button(TARGET_EXIT)}, {ACCESS_LEFT, Button(TARGET_MINIMIZE)},
+        {ACCESS_UP, CellGoal(9, 11)},
+    };
+    for (const auto& move : moves) {
+        Move(move.action);
+        EXPECT_EQ(Describe(CoreFocus()), Describe(move.expected));
+    }
+}
+
 TEST_F(FocusFollowsTest, EscapeWithoutANoOrAnXDoesNothing) {
     Arrange(Setting::PLAYING);
     SetBoard(NEAR_WIN);
