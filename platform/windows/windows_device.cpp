@@ -223,19 +223,20 @@ void DrawRing(HDC dc, DeviceRect target) {
                picture.y + place(target.top, picture.height, DEVICE_HEIGHT),
                picture.x + place(target.right, picture.width, DEVICE_WIDTH),
                picture.y + place(target.bottom, picture.height, DEVICE_HEIGHT)};
-    // A bright band two device pixels wide with a dark edge inside it, seen on any picture.
-    int32_t thickness = picture.width / DEVICE_WIDTH * 2;
-    thickness = thickness < 2 ? 2 : thickness;
-    HBRUSH bright = CreateSolidBrush(RGB(255, 214, 0));
-    auto dark = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
-    for (int32_t i = 0; i <= thickness; ++i) {
+    // As the desktop draws it: a dark blue band and a white one inside it, one device pixel
+    // each, so that it shows on any picture.
+    int32_t thickness = picture.width / DEVICE_WIDTH;
+    thickness = thickness < 1 ? 1 : thickness;
+    HBRUSH bands[2] = {CreateSolidBrush(RGB(20, 30, 110)), CreateSolidBrush(RGB(255, 255, 255))};
+    for (int32_t i = 0; i < 2 * thickness; ++i) {
         RECT edge{outer.left + i, outer.top + i, outer.right - i, outer.bottom - i};
-        if (edge.right <= edge.left || edge.bottom <= edge.top) {
+        if (edge.right - edge.left <= 2 * thickness || edge.bottom - edge.top <= 2 * thickness) {
             break;
         }
-        FrameRect(dc, &edge, i < thickness ? bright : dark);
+        FrameRect(dc, &edge, bands[i < thickness ? 0 : 1]);
     }
-    DeleteObject(bright);
+    DeleteObject(bands[0]);
+    DeleteObject(bands[1]);
 }
 
 bool Overlap(DeviceRect a, DeviceRect b) {
