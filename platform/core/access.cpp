@@ -224,7 +224,8 @@ void Move(int32_t to, DeviceAccessAction direction) {
     if (crossing) {
         access.cameFrom = access.focus;
         access.cameBy = direction;
-    } else if (from >= 0 && access.targets.targets[to].kind != TARGET_CELL) {
+    } else {
+        // The way back is only the next step's: once the focus moves on, the nearest counts.
         access.cameFrom = NO_KEY;
     }
     access.focus = KeyAt(to);

@@ -358,6 +358,10 @@ TEST_F(FocusFollowsTest, APanelTakesTheFocusAndGivesItBack) {
     Move(ACCESS_DOWN);
     Move(ACCESS_UP);
     EXPECT_EQ(Describe(CoreFocus()), Describe(CellGoal(5, 11)));
+    // Once it has moved on along the board, down is the cell below again, not the button.
+    Move(ACCESS_UP);
+    Move(ACCESS_DOWN);
+    EXPECT_EQ(Describe(CoreFocus()), Describe(CellGoal(5, 11)));
 
     // A lost game's board stops answering: the focus goes to Start/Stop.
     SetBoard(FOUR_IN_A_ROW);
