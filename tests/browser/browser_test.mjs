@@ -454,8 +454,9 @@ const CASES = {
       check(element !== null, `no ${role} named "${goal}" in the accessibility tree`);
       const before = await page.evaluate(() => window.tovrin.stats.queued);
       if (i % 3 === 0) {
+        // The page hands the focus on as it lands (or not at all, when it is there already).
         await element.focus();
-        await waitIdle(page, before + 1);
+        await waitIdle(page);
         check((await focusedName(page)) === goal, `focusing "${goal}" left the focus on "${await focusedName(page)}"`);
       }
       await element.evaluate((target) => target.click());
