@@ -73,15 +73,15 @@ void Describe(const DeviceTargets& targets, std::string* json) {
     *json += ",\"score\":";
     AppendNumber(targets.score, json);
     *json += ",\"targets\":[";
-    const int32_t count = targets.count < 0                   ? 0
+    const int32_t count = targets.count < 0                    ? 0
                           : targets.count > DEVICE_MAX_TARGETS ? DEVICE_MAX_TARGETS
                                                                : targets.count;
     for (int32_t i = 0; i < count; ++i) {
         const DeviceTarget& target = targets.targets[i];
         *json += i == 0 ? "[" : ",[";
-        const int32_t fields[] = {target.kind,        target.what,      target.row,
-                                  target.column,      target.answers,   target.rect.left,
-                                  target.rect.top,    target.rect.right, target.rect.bottom};
+        const int32_t fields[] = {target.kind,     target.what,       target.row,
+                                  target.column,   target.answers,    target.rect.left,
+                                  target.rect.top, target.rect.right, target.rect.bottom};
         for (const int32_t field : fields) {
             AppendNumber(field, json);
             *json += ',';

@@ -418,9 +418,18 @@ const CASES = {
     });
     check(first.name !== null && first.outline !== 'none', `the first key shows no focus: ${JSON.stringify(first)}`);
     await playSceneWithout(page, 'keys', async (goal, i) => {
+      // A panel's X mark answers Escape wherever the focus is.
+      if (goal === 'Close') return pressKey(page, 'Escape');
       await moveFocusTo(page, goal);
       await pressKey(page, i % 2 === 0 ? 'Enter' : 'Space');
     });
+    // With the lost game's board not answering, Shift+Tab from Start/Stop goes round to the last
+    // button, and Tab back.
+    await moveFocusTo(page, 'Start/Stop');
+    await pressKey(page, 'Tab', { shift: true });
+    check((await focusedName(page)) === 'Exit', `Shift+Tab from Start/Stop went to "${await focusedName(page)}"`);
+    await pressKey(page, 'Tab');
+    check((await focusedName(page)) === 'Start/Stop', `Tab from Exit went to "${await focusedName(page)}"`);
     // A pen tap hides the focus; the next key brings it back.
     const last = await readCanvas(page);
     const point = await pagePoint(page, 10, 10);
@@ -466,6 +475,19 @@ const CASES = {
     const nodes = await accessibilityNodes(page);
     const cells = nodes.filter((node) => node.role === 'gridcell');
     check(cells.length === 144 && cells.every((node) => node.disabled), 'the lost game\'s cells still answer');
+    // The elements follow the canvas to its new size: each still lies over its own target.
+    const wide = await page.evaluate(() => document.getElementById('screen').getBoundingClientRect().width);
+    await page.setViewport({ width: 500, height: 700 });
+    await page.waitForFunction((old) => document.getElementById('screen').getBoundingClientRect().width !== old, { timeout: STEP_TIMEOUT_MS }, wide);
+    await page.waitForFunction(() => {
+      const canvas = document.getElementById('screen').getBoundingClientRect();
+      const layer = document.getElementById('access').getBoundingClientRect();
+      return canvas.left === layer.left && canvas.top === layer.top && canvas.width === layer.width && canvas.height === layer.height;
+    }, { timeout: STEP_TIMEOUT_MS });
+    for (const [x, y, name] of [[0, 0, /^Row 1, column 1, /], [239, 239, /^Row 12, column 12, /], [130, 70, /^Row 4, column 7, /], [55, 282, /^Help$/], [223, 307, /^Exit$/]]) {
+      const found = await targetAt(page, x, y);
+      check(name.test(found), `over (${x}, ${y}) of the resized canvas lies "${found}"`);
+    }
     check(page.errors.length === 0, `page errors: ${page.errors.join('; ')}`);
   },
   // The first screen, with the generator left to the clock.
