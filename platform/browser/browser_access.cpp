@@ -110,6 +110,11 @@ void BrowserAccessSync() {
     BrowserAccessShow(changed ? sync.json.c_str() : nullptr, focus);
 }
 
+void BrowserAccessShowAgain() {
+    // No focus is ever this, so the next sync puts the focus onto the page again.
+    sync.focus = -2;
+}
+
 void BrowserAccessInput(int32_t record, int32_t a) {
     if (record == BROWSER_ACCESS_ACTION) {
         if (a >= 0 && a <= static_cast<int32_t>(ACCESS_ESCAPE)) {

@@ -12,5 +12,9 @@ constexpr int32_t BROWSER_ACCESS_FOCUS = 17;
 // Called only when no page event waits, so the page's focus never runs behind its own events.
 void BrowserAccessSync();
 
+// After the page hid the elements (the game stepped aside): the next sync gives the focus back
+// to its element, even though the core's focus did not move meanwhile.
+void BrowserAccessShowAgain();
+
 // Hands an access record of the page to the core.
 void BrowserAccessInput(int32_t record, int32_t a);

@@ -52,8 +52,16 @@ mergeInto(LibraryManager.library, {
     moving: false,
     announced: [],
 
+    // Only a value that changes is written, so a screen reader hears of nothing else.
+    name: function (element, words) {
+      if (element.getAttribute('aria-label') !== words) element.setAttribute('aria-label', words);
+    },
+
     // A position of the 240 x 320 screen as a share of the layer, which covers the canvas.
     place: function (element, left, top, right, bottom) {
+      var box = [left, top, right, bottom].join(' ');
+      if (element.tovrinBox === box) return;
+      element.tovrinBox = box;
       var style = element.style;
       style.left = (left * 100) / TovrinDevice.WIDTH + '%';
       style.top = (top * 100) / TovrinDevice.HEIGHT + '%';
@@ -167,7 +175,9 @@ mergeInto(LibraryManager.library, {
       });
 
       window.addEventListener('keydown', function (event) {
-        if (!device.playing() || event.ctrlKey || event.altKey || event.metaKey) return;
+        // A key the device already took (Enter or Space resuming the paused game, which may
+        // show the game again before this listener runs) taps nothing.
+        if (event.defaultPrevented || !device.playing() || event.ctrlKey || event.altKey || event.metaKey) return;
         var action = -1;
         switch (event.code) {
           case 'ArrowUp':
@@ -271,10 +281,7 @@ mergeInto(LibraryManager.library, {
         var element;
         if (kind === access.CELL) {
           element = access.cells[target[2]][target[3]];
-          element.setAttribute(
-            'aria-label',
-            'Row ' + (target[2] + 1) + ', column ' + (target[3] + 1) + ', ' + access.CELL_STATES[what]
-          );
+          access.name(element, 'Row ' + (target[2] + 1) + ', column ' + (target[3] + 1) + ', ' + access.CELL_STATES[what]);
           shown.cells = true;
         } else {
           element = access.named[what];
@@ -284,13 +291,13 @@ mergeInto(LibraryManager.library, {
             element = access.target(parent, 'button');
             access.named[what] = element;
           }
-          element.setAttribute('aria-label', target[9] || '');
+          access.name(element, target[9] || '');
           element.hidden = false;
           used[what] = true;
           if (kind === access.BUTTON) shown.buttons = true;
         }
         if (target[4]) element.removeAttribute('aria-disabled');
-        else element.setAttribute('aria-disabled', 'true');
+        else if (!element.hasAttribute('aria-disabled')) element.setAttribute('aria-disabled', 'true');
         access.place(element, target[5], target[6], target[7], target[8]);
         elements[index] = element;
       });

@@ -125,6 +125,9 @@ bool DeviceOpenWindow(const char* title, const char* className, const DeviceIcon
 
 void DeviceShowWindow(bool visible, bool raise) {
     BrowserShowWindow(visible ? 1 : 0, raise ? 1 : 0);
+    if (visible) {
+        BrowserAccessShowAgain();
+    }
 }
 
 void DeviceShowFrame(const uint8_t* frame, DeviceRect changed) {

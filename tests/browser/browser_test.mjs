@@ -430,6 +430,16 @@ const CASES = {
     check((await focusedName(page)) === 'Exit', `Shift+Tab from Start/Stop went to "${await focusedName(page)}"`);
     await pressKey(page, 'Tab');
     check((await focusedName(page)) === 'Start/Stop', `Tab from Exit went to "${await focusedName(page)}"`);
+    // Stepped aside behind another tab and resumed with Enter: the focus is where it was.
+    const other = await browser.newPage();
+    await other.bringToFront();
+    await waitForState(page, 'paused');
+    await page.bringToFront();
+    await other.close();
+    await pressKey(page, 'Enter');
+    await waitForState(page, 'playing');
+    await waitIdle(page);
+    check((await focusedName(page)) === 'Start/Stop', `after the resume the focus is on "${await focusedName(page)}"`);
     // A pen tap hides the focus; the next key brings it back.
     const last = await readCanvas(page);
     const point = await pagePoint(page, 10, 10);
