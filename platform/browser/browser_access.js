@@ -327,7 +327,8 @@ mergeInto(LibraryManager.library, {
       access.focus = focus;
       var element = focus >= 0 ? access.elements[focus] : null;
       access.elements.forEach(function (each) {
-        each.tabIndex = each === element ? 0 : -1;
+        var index = each === element ? 0 : -1;
+        if (each.tabIndex !== index) each.tabIndex = index;
       });
       if (!element) {
         access.layer.classList.remove('keys');
@@ -349,10 +350,14 @@ mergeInto(LibraryManager.library, {
   BrowserAccessShow__deps: ['$TovrinAccess'],
   BrowserAccessShow: function (description, focus) {
     var access = TovrinAccess;
+    var start = performance.now();
     access.install();
     if (!access.layer) return;
     if (description) access.show(JSON.parse(UTF8ToString(description)));
-    access.follow();
     access.placeFocus(focus);
+    // What keeping the elements up to date costs, for measuring it (window.tovrin.stats).
+    var stats = TovrinDevice.stats;
+    stats.accessShown = (stats.accessShown || 0) + 1;
+    stats.accessMs = (stats.accessMs || 0) + performance.now() - start;
   },
 });
