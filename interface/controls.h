@@ -20,7 +20,6 @@ struct UiState {
     bool pendingNextLevel; // deal the next level once the new-level panel has closed
     Rect yesRect;          // the open panel's "Yes" or only button
     Rect noRect;           // its "No" button; the same as yesRect on a one-button panel
-    bool releaseWaits;     // a button armed before the open panel waits for it to be answered
 };
 
 extern UiState uiState;

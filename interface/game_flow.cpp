@@ -74,15 +74,15 @@ void OnPenDown(int32_t x, int32_t y) {
 }
 
 void OnPenUp(int32_t, int32_t) {
-    // A button armed before a panel opened (the pen-up between two presses was lost) waits for
-    // that panel to be answered and for the answer to be carried out: its own panel must not
-    // open over the first, nor take over the first one's answer before it was acted on.
-    if (uiState.releaseWaits && !uiState.panelOpen) {
-        uiState.releaseWaits = false;
+    // What an answered panel asked for is carried out before any button's release. A button
+    // armed while the panel was open is one whose pen-up was lost (pressed before the panel
+    // opened, or after the answer whose own pen-up was lost); releasing it first would open its
+    // panel over the answer, and closing that panel would take over the answer.
+    if (!uiState.panelOpen) {
         const bool leaving = uiState.pendingExit && uiState.answerYes;
         RunPendingActions();
         if (leaving) {
-            return; // the program ends; the waiting button has nothing left to do
+            return; // the program ends; an armed button has nothing left to do
         }
     }
     for (Release release : RELEASES) {
@@ -90,13 +90,6 @@ void OnPenUp(int32_t, int32_t) {
             release();
         }
     }
-    // A release that has just opened a panel keeps the pending actions for a later pen-up.
-    if (uiState.panelOpen) {
-        uiState.releaseWaits = uiState.startStopDown || uiState.exitDown || uiState.helpDown ||
-                               uiState.aboutDown || uiState.minimizeDown;
-        return;
-    }
-    RunPendingActions();
 }
 
 int32_t TapBoard(int32_t x, int32_t y) {

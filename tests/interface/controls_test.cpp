@@ -147,24 +147,22 @@ TEST_F(ControlsTest, ExitAnsweredYesEndsTheProgramAtThePenUp) {
     EXPECT_FALSE(HeadlessDisplayOpen());
 }
 
-TEST_F(ControlsTest, AnExitAnswerWaitingBehindTheStopQuestionIsActedOnFirst) {
-    // The exit question is answered, but its pen-up is lost; Start/Stop then asks to stop, and
-    // that question is answered "Yes". At that pen-up the exit goes first and takes the answer.
+TEST_F(ControlsTest, AnExitAnswerWhosePenUpWasLostEndsTheProgramBeforeStartStopAsks) {
+    // The exit question is answered "Yes", but its pen-up is lost; Start/Stop is tapped next.
+    // The exit is carried out at that pen-up, before the stop question could open and take
+    // the answer.
     StartGame();
     const auto cells = BoardCells();
     TapIn(CLOSE_BUTTON);
     PenDown(60, 200);
     ASSERT_TRUE(uiState.pendingExit);
     TapIn(START_STOP_BUTTON);
-    ASSERT_TRUE(uiState.panelOpen);
-    ASSERT_TRUE(uiState.pendingStop);
-    TapIn(YES_BUTTON);
 
     EXPECT_TRUE(HeadlessQuitPosted());
     EXPECT_EQ(HeadlessQuitCode(), 0);
+    EXPECT_FALSE(uiState.panelOpen);
     EXPECT_FALSE(uiState.pendingExit || uiState.pendingStop || uiState.answerYes);
-    EXPECT_TRUE(gameState.running); // the stop found its answer taken
-    EXPECT_EQ(gameState.level, 1);
+    EXPECT_TRUE(gameState.running);
     EXPECT_EQ(BoardCells(), cells);
 }
 
@@ -281,6 +279,8 @@ struct Answer {
     uint16_t panel;
     Rect tap;
     std::vector<Rect> ignored;
+    // Pen-downs after the answering one, whose pen-ups are lost but the last.
+    std::vector<Rect> thenDowns = {};
 };
 const Answer STOP_NO = {STOP_PANEL, NO_BUTTON, {CLOSE_MARK}};
 const Answer STOP_YES = {STOP_PANEL, YES_BUTTON, {CLOSE_MARK}};
@@ -353,7 +353,15 @@ void PlayLostPenUpCase(const LostPenUpCase& c) {
             ASSERT_TRUE(uiState.panelOpen);
             EXPECT_TRUE(Screen() == shown);
         }
-        TapIn(answer.tap);
+        if (answer.thenDowns.empty()) {
+            TapIn(answer.tap);
+            continue;
+        }
+        PenDown((answer.tap.left + answer.tap.right) / 2, (answer.tap.top + answer.tap.bottom) / 2);
+        for (const Rect& at : answer.thenDowns) {
+            PenDown((at.left + at.right) / 2, (at.top + at.bottom) / 2);
+        }
+        PenUp(0, 0);
     }
     EXPECT_FALSE(uiState.panelOpen);
     EXPECT_EQ(HeadlessQuitPosted(), c.outcome.ended);
@@ -404,6 +412,20 @@ TEST_F(ControlsTest, AfterALostPenUpEachPanelAnswersItsOwnButtons) {
          {START_STOP_BUTTON, CLOSE_BUTTON},
          {STOP_YES, EXIT_YES},
          ENDED},
+        // The answer's own pen-up is lost and another button is pressed: the answer is carried
+        // out first, and the other button's panel cannot take it over.
+        {"Close; Yes, Help",
+         {CLOSE_BUTTON},
+         {{EXIT_PANEL, YES_BUTTON, {CLOSE_MARK}, {HELP_BUTTON}}},
+         ENDED},
+        {"Start/Stop; Yes, About",
+         {START_STOP_BUTTON},
+         {{STOP_PANEL, YES_BUTTON, {CLOSE_MARK}, {ABOUT_BUTTON}}, ABOUT_X},
+         STOPPED},
+        {"Close; No, Help",
+         {CLOSE_BUTTON},
+         {{EXIT_PANEL, NO_BUTTON, {}, {HELP_BUTTON}}, RULES_X},
+         GOES_ON},
         // Minimise opens no panel; it hides the game once the panels before it are answered.
         {"Minimise, Close", {MINIMIZE_BUTTON, CLOSE_BUTTON}, {EXIT_NO}, HIDDEN},
         {"Close, Minimise", {CLOSE_BUTTON, MINIMIZE_BUTTON}, {EXIT_NO}, HIDDEN},
