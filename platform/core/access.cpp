@@ -21,9 +21,10 @@ struct AccessState {
     bool shown;         // the focus is on show: a key or a button was pressed since the last pen
     TargetKey focus;    // what the focus is on, or NO_KEY before the first description
     TargetKey resume;   // the focus before the open panel took it, or NO_KEY
-    TargetKey cameFrom; // the target left by the last move between the board and the buttons
-    DeviceAccessAction cameBy;
-    uint32_t queued; // actions handed to the queue and not yet taken
+    TargetKey cameFrom; // the target left by the last move between the board and the buttons,
+    TargetKey cameTo;   // the one it led to, while the focus is still there,
+    DeviceAccessAction cameBy; // and its direction
+    uint32_t queued;           // actions handed to the queue and not yet taken
 };
 
 AccessState access{};
@@ -171,7 +172,8 @@ Approach Measure(const DeviceRect& from, const DeviceRect& to, DeviceAccessActio
 int32_t Neighbour(int32_t from, DeviceAccessAction direction) {
     const DeviceTarget& origin = access.targets.targets[from];
     // Back over the way just come between the board and the buttons.
-    if (Opposite(direction) == static_cast<int32_t>(access.cameBy)) {
+    if (access.cameTo == KeyAt(from) &&
+        Opposite(direction) == static_cast<int32_t>(access.cameBy)) {
         const int32_t back = IndexOf(access.cameFrom);
         if (Answers(back) &&
             Measure(origin.rect, access.targets.targets[back].rect, direction).gap >= 0) {
@@ -221,13 +223,9 @@ void Move(int32_t to, DeviceAccessAction direction) {
     }
     const bool crossing = from >= 0 && (access.targets.targets[from].kind == TARGET_CELL) !=
                                            (access.targets.targets[to].kind == TARGET_CELL);
-    if (crossing) {
-        access.cameFrom = access.focus;
-        access.cameBy = direction;
-    } else {
-        // The way back is only the next step's: once the focus moves on, the nearest counts.
-        access.cameFrom = NO_KEY;
-    }
+    access.cameFrom = crossing ? access.focus : NO_KEY;
+    access.cameTo = crossing ? KeyAt(to) : NO_KEY;
+    access.cameBy = direction;
     access.focus = KeyAt(to);
 }
 
@@ -296,7 +294,7 @@ bool CoreTakeAccess(uint32_t action, intptr_t data, int32_t* x, int32_t* y) {
         const int32_t index = IndexOf(static_cast<TargetKey>(data));
         if (Answers(index)) {
             access.focus = KeyAt(index);
-            access.cameFrom = NO_KEY;
+            access.cameTo = NO_KEY;
             access.shown = true;
         }
         return false;
@@ -328,11 +326,11 @@ bool CoreTakeAccess(uint32_t action, intptr_t data, int32_t* x, int32_t* y) {
         return false;
     case ACCESS_NEXT:
         Move(Cycle(focused, 1), wanted);
-        access.cameFrom = NO_KEY;
+        access.cameTo = NO_KEY;
         return false;
     case ACCESS_PREVIOUS:
         Move(Cycle(focused, -1), wanted);
-        access.cameFrom = NO_KEY;
+        access.cameTo = NO_KEY;
         return false;
     case ACCESS_TAP:
         return TapAt(focused, x, y);

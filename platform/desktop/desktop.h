@@ -25,6 +25,9 @@ void DesktopStopDrawing();
 // size, shown again): from the device's own scaled pixels while they still hold the picture,
 // else from `frame` (DEVICE_FRAME_BYTES); null draws only the black.
 void DesktopDraw(const uint8_t* frame);
+// Brings the focus ring in the window up to date with the core's focus: drawn over the focused
+// target, in window pixels over the picture (never into the game's frame), or taken away.
+void DesktopShowFocus();
 // The size of the window's drawable area in pixels; false when it is not known.
 bool DesktopDrawableSize(int32_t* width, int32_t* height);
 // Where the picture lies in the window's drawable pixels (the letterbox of DesktopDrawableSize),

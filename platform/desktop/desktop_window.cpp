@@ -206,6 +206,42 @@ bool VirtualKey(SDL_Keycode key, uint32_t* virtualKey) {
     }
 }
 
+// The keys that move and use the access layer's focus, beside what they are to the game; false
+// for every other key. Held arrows and Tab repeat; a tap or an Escape is one per press.
+bool AccessAction(const SDL_KeyboardEvent& key, DeviceAccessAction* action) {
+    if (key.type != SDL_KEYDOWN || (key.keysym.mod & (KMOD_CTRL | KMOD_ALT | KMOD_GUI)) != 0) {
+        return false;
+    }
+    bool once = key.repeat == 0;
+    switch (key.keysym.sym) {
+    case SDLK_UP:
+        *action = ACCESS_UP;
+        return true;
+    case SDLK_DOWN:
+        *action = ACCESS_DOWN;
+        return true;
+    case SDLK_LEFT:
+        *action = ACCESS_LEFT;
+        return true;
+    case SDLK_RIGHT:
+        *action = ACCESS_RIGHT;
+        return true;
+    case SDLK_TAB:
+        *action = (key.keysym.mod & KMOD_SHIFT) != 0 ? ACCESS_PREVIOUS : ACCESS_NEXT;
+        return true;
+    case SDLK_RETURN:
+    case SDLK_KP_ENTER:
+    case SDLK_SPACE:
+        *action = ACCESS_TAP;
+        return once;
+    case SDLK_ESCAPE:
+        *action = ACCESS_ESCAPE;
+        return once;
+    default:
+        return false;
+    }
+}
+
 // Full screen shows the picture at the largest whole scale with bars; leaving it gives the
 // window back its size and place.
 void ToggleFullScreen() {
@@ -302,14 +338,20 @@ void HandleEvent(const SDL_Event& event) {
         if (FullScreenKey(event.key)) {
             break;
         }
+        // The game hears its keys as always; the focus moves beside them.
         uint32_t virtualKey = 0;
-        if (!VirtualKey(event.key.keysym.sym, &virtualKey)) {
-            break;
+        if (VirtualKey(event.key.keysym.sym, &virtualKey)) {
+            if (event.type == SDL_KEYDOWN) {
+                Hand(INPUT_KEY_DOWN, static_cast<int32_t>(virtualKey),
+                     event.key.repeat != 0 ? 1 : 0);
+            } else {
+                Hand(INPUT_KEY_UP, static_cast<int32_t>(virtualKey), 0);
+            }
         }
-        if (event.type == SDL_KEYDOWN) {
-            Hand(INPUT_KEY_DOWN, static_cast<int32_t>(virtualKey), event.key.repeat != 0 ? 1 : 0);
-        } else {
-            Hand(INPUT_KEY_UP, static_cast<int32_t>(virtualKey), 0);
+        DeviceAccessAction action{};
+        if (AccessAction(event.key, &action)) {
+            ++handedOver;
+            CoreAccess(action);
         }
         break;
     }
@@ -491,6 +533,8 @@ bool DeviceWaitForInput(uint32_t timeoutMs) {
         if (handedOver != before) {
             return true;
         }
+        // Nothing more to take: the ring shows where the focus is now, before the sleep.
+        DesktopShowFocus();
         int32_t left = -1;
         if (timeoutMs != DEVICE_WAIT_FOREVER) {
             uint32_t elapsed = DeviceTicks() - start;

@@ -358,10 +358,6 @@ TEST_F(FocusFollowsTest, APanelTakesTheFocusAndGivesItBack) {
     Move(ACCESS_DOWN);
     Move(ACCESS_UP);
     EXPECT_EQ(Describe(CoreFocus()), Describe(CellGoal(5, 11)));
-    // Once it has moved on along the board, down is the cell below again, not the button.
-    Move(ACCESS_UP);
-    Move(ACCESS_DOWN);
-    EXPECT_EQ(Describe(CoreFocus()), Describe(CellGoal(5, 11)));
 
     // A lost game's board stops answering: the focus goes to Start/Stop.
     SetBoard(FOUR_IN_A_ROW);
@@ -371,6 +367,26 @@ TEST_F(FocusFollowsTest, APanelTakesTheFocusAndGivesItBack) {
     EXPECT_EQ(Describe(CoreFocus()), Describe(Answer(TARGET_OK)));
     Press(VK_RETURN_KEY, ACCESS_TAP);
     EXPECT_EQ(Describe(CoreFocus()), Describe(Button(TARGET_START_STOP)));
+}
+
+TEST_F(FocusFollowsTest, TheWayBackHoldsOnlyForTheTargetJustReached) {
+    Arrange(Setting::PLAYING);
+    CoreFocusTarget(IndexOf(Button(TARGET_EXIT)));
+    HeadlessPump();
+    const struct {
+        DeviceAccessAction action;
+        Goal expected;
+    } moves[] = {
+        {ACCESS_UP, CellGoal(11, 11)},      {ACCESS_DOWN, Button(TARGET_EXIT)},
+        {ACCESS_UP, CellGoal(11, 11)},      {ACCESS_LEFT, CellGoal(10, 11)},
+        {ACCESS_UP, CellGoal(10, 10)},      {ACCESS_DOWN, CellGoal(10, 11)},
+        {ACCESS_DOWN, Button(TARGET_EXIT)}, {ACCESS_LEFT, Button(TARGET_MINIMIZE)},
+        {ACCESS_UP, CellGoal(9, 11)},
+    };
+    for (const auto& move : moves) {
+        Move(move.action);
+        EXPECT_EQ(Describe(CoreFocus()), Describe(move.expected));
+    }
 }
 
 TEST_F(FocusFollowsTest, EscapeWithoutANoOrAnXDoesNothing) {
