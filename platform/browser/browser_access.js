@@ -178,6 +178,7 @@ mergeInto(LibraryManager.library, {
         // A key the device already took (Enter or Space resuming the paused game, which may
         // show the game again before this listener runs) taps nothing.
         if (event.defaultPrevented || !device.playing() || event.ctrlKey || event.altKey || event.metaKey) return;
+        if (!access.ownsKeys()) return;
         var action = -1;
         switch (event.code) {
           case 'ArrowUp':
@@ -217,6 +218,19 @@ mergeInto(LibraryManager.library, {
       access.follow();
       window.tovrin = window.tovrin || {};
       window.tovrin.announced = access.announced;
+    },
+
+    // The keys are the game's while nothing else of the page has the focus: a control of the
+    // page around the game keeps its own Enter, Space and Tab.
+    ownsKeys: function () {
+      var active = document.activeElement;
+      return (
+        !active ||
+        active === document.body ||
+        active === document.documentElement ||
+        active === TovrinDevice.canvas ||
+        TovrinAccess.layer.contains(active)
+      );
     },
 
     // The words of the open panel, one sentence of speech per line.

@@ -440,6 +440,19 @@ const CASES = {
     await waitForState(page, 'playing');
     await waitIdle(page);
     check((await focusedName(page)) === 'Start/Stop', `after the resume the focus is on "${await focusedName(page)}"`);
+    // A control of the page around the game keeps its own keys: Enter presses it, not the game.
+    const resumed = await readCanvas(page);
+    await page.evaluate(() => {
+      const button = document.createElement('button');
+      button.id = 'around';
+      button.addEventListener('click', () => (button.dataset.pressed = 'yes'));
+      document.body.appendChild(button);
+      button.focus();
+    });
+    await pressKey(page, 'Enter');
+    check((await page.evaluate(() => document.getElementById('around').dataset.pressed)) === 'yes', 'Enter did not reach the page\'s own button');
+    check(Buffer.compare(resumed, await readCanvas(page)) === 0, 'Enter on the page\'s own button tapped the game');
+    await page.evaluate(() => document.getElementById('around').remove());
     // A pen tap hides the focus; the next key brings it back.
     const last = await readCanvas(page);
     const point = await pagePoint(page, 10, 10);
@@ -485,6 +498,8 @@ const CASES = {
     const nodes = await accessibilityNodes(page);
     const cells = nodes.filter((node) => node.role === 'gridcell');
     check(cells.length === 144 && cells.every((node) => node.disabled), 'the lost game\'s cells still answer');
+    const removed = cells.filter((node) => node.name.endsWith(', removed')).length;
+    check(removed >= 5, `the lost line shows ${removed} removed cells`);
     // The elements follow the canvas to its new size: each still lies over its own target.
     const wide = await page.evaluate(() => document.getElementById('screen').getBoundingClientRect().width);
     await page.setViewport({ width: 500, height: 700 });
