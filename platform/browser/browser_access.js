@@ -27,6 +27,8 @@ mergeInto(LibraryManager.library, {
     BUTTON: 1,
     ANSWER: 2,
     CELL_STATES: ['empty', 'block', 'obstacle', 'removed'],
+    EMPTY: 0,
+    BLOCK: 1,
     PANEL_NONE: 0,
     PANEL_LOST: 3,
     PANEL_NEW_LEVEL: 4,
@@ -267,7 +269,7 @@ mergeInto(LibraryManager.library, {
       });
       for (var i = 0; i < after.targets.length; ++i) {
         var target = after.targets[i];
-        if (target[0] === access.CELL && target[1] === 1 && was[target[2] * 12 + target[3]] === 0) {
+        if (target[0] === access.CELL && target[1] === access.BLOCK && was[target[2] * 12 + target[3]] === access.EMPTY) {
           return 'Block placed at row ' + (target[2] + 1) + ', column ' + (target[3] + 1) + '. Score ' + after.score + '.';
         }
       }
