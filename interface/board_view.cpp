@@ -12,10 +12,12 @@ namespace {
 
 // What each cell shows, column by column as the board; only for describing the screen.
 ShownCell shownCells[BOARD_SIZE * BOARD_SIZE];
+uint32_t shownVersion = 0;
 
 void NoteShown(int32_t col, int32_t row, ShownCell shown) {
     if (col >= 0 && col < BOARD_SIZE && row >= 0 && row < BOARD_SIZE) {
         shownCells[col * BOARD_SIZE + row] = shown;
+        ++shownVersion;
     }
 }
 
@@ -81,6 +83,10 @@ void AnimateAppear(int32_t col, int32_t row) {
 void AnimateRemoval(int32_t col, int32_t row) {
     PlayCellStrip(col, row, removalFrames);
     NoteShown(col, row, SHOWN_REMOVED);
+}
+
+uint32_t ShownVersion() {
+    return shownVersion;
 }
 
 ShownCell CellShown(int32_t col, int32_t row) {

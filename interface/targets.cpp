@@ -182,8 +182,53 @@ void DescribeTargets(DeviceTargets* targets) {
     AddControl(targets, TARGET_BUTTON, TARGET_EXIT, CLOSE_HIT, words.exit);
 }
 
+namespace {
+
+// Everything a description is made of; most messages (paints, keys) change none of it.
+struct Inputs {
+    bool surface;
+    bool panelOpen;
+    uint16_t panel;
+    Rect yes;
+    Rect no;
+    bool running;
+    bool pendingGameOver;
+    int32_t level;
+    int32_t score;
+    uint32_t shown;
+};
+
+bool SameRect(const Rect& a, const Rect& b) {
+    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+}
+
+bool SameInputs(const Inputs& a, const Inputs& b) {
+    return a.surface == b.surface && a.panelOpen == b.panelOpen && a.panel == b.panel &&
+           SameRect(a.yes, b.yes) && SameRect(a.no, b.no) && a.running == b.running &&
+           a.pendingGameOver == b.pendingGameOver && a.level == b.level && a.score == b.score &&
+           a.shown == b.shown;
+}
+
+} // namespace
+
 void PublishGameTargets() {
     static DeviceTargets targets{};
+    static Inputs published{};
+    const Inputs now{appState.surface != nullptr,
+                     uiState.panelOpen,
+                     LastPanelImage(),
+                     uiState.yesRect,
+                     uiState.noRect,
+                     gameState.running,
+                     uiState.pendingGameOver,
+                     gameState.level,
+                     gameState.shownScore,
+                     ShownVersion()};
+    // A platform started afresh (a test's reset) holds none: then it is published anyway.
+    if (TargetsPublished() && SameInputs(now, published)) {
+        return;
+    }
+    published = now;
     DescribeTargets(&targets);
     PublishTargets(&targets);
 }

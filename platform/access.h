@@ -9,3 +9,6 @@
 
 // Copies the description; the texts it points to must live for the whole run.
 void PublishTargets(const DeviceTargets* targets);
+// False until the first description arrives (and again after the platform was started afresh),
+// so a game that publishes only what changed knows when it must publish anyway.
+bool TargetsPublished();

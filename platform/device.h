@@ -1,5 +1,5 @@
-// device.h: the host contract: the seven calls a device supplies so the game runs on a host, and
-// the three calls it makes back into the platform core.
+// device.h: the host contract: the seven calls a device supplies so the game runs on a host, the
+// three calls it makes back into the platform core, and the access layer's focus it shows.
 //
 // A device is a small set of files that touch one host: the SDL2 desktop window, the browser's
 // canvas, the headless test device. The platform core (platform/core) keeps everything that is

@@ -253,6 +253,10 @@ void PublishTargets(const DeviceTargets* targets) {
     SettleFocus();
 }
 
+bool TargetsPublished() {
+    return access.targets.serial != 0;
+}
+
 const DeviceTargets* CoreTargets() {
     return &access.targets;
 }

@@ -49,14 +49,15 @@ int DisplayWaitHandle(SDL_Window* window) {
     }
 }
 
-uint32_t WaitForHandles(int display, int link, int32_t timeoutMs) {
-    pollfd watched[2] = {{display, POLLIN, 0}, {link, POLLIN, 0}};
+uint32_t WaitForHandles(int display, int link, int gamepad, int32_t timeoutMs) {
+    pollfd watched[3] = {{display, POLLIN, 0}, {link, POLLIN, 0}, {gamepad, POLLIN, 0}};
     // poll() passes over negative descriptors by itself.
-    if (poll(watched, 2, timeoutMs < 0 ? -1 : timeoutMs) <= 0) {
+    if (poll(watched, 3, timeoutMs < 0 ? -1 : timeoutMs) <= 0) {
         return 0;
     }
     uint32_t woke = 0;
     woke |= display >= 0 && watched[0].revents != 0 ? WOKE_DISPLAY : 0;
     woke |= link >= 0 && watched[1].revents != 0 ? WOKE_LINK : 0;
+    woke |= gamepad >= 0 && watched[2].revents != 0 ? WOKE_GAMEPAD : 0;
     return woke;
 }

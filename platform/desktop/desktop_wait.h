@@ -12,8 +12,9 @@ int DisplayWaitHandle(SDL_Window* window);
 
 constexpr uint32_t WOKE_DISPLAY = 1; // the display connection has something to read
 constexpr uint32_t WOKE_LINK = 2;    // a peer of the single-copy link wants to be served
+constexpr uint32_t WOKE_GAMEPAD = 4; // an input device came or went
 
 // Sleeps until one of the descriptors is readable (a descriptor of -1 is left out) or timeoutMs
 // has passed (negative: no bound); a signal ends the sleep too. Returns the WOKE_ bits of the
 // descriptors that are readable, 0 when the time ran out.
-uint32_t WaitForHandles(int display, int link, int32_t timeoutMs);
+uint32_t WaitForHandles(int display, int link, int gamepad, int32_t timeoutMs);

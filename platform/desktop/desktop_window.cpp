@@ -17,6 +17,7 @@
 #include <string>
 
 #include "platform/desktop/desktop.h"
+#include "platform/desktop/desktop_gamepad.h"
 #include "platform/desktop/desktop_geometry.h"
 #include "platform/desktop/desktop_wait.h"
 #include "platform/device.h"
@@ -360,6 +361,9 @@ void HandleEvent(const SDL_Event& event) {
         Hand(INPUT_CLOSE, 0, 0);
         break;
     default:
+        if (GamepadEvent(event)) {
+            ++handedOver;
+        }
         break;
     }
 }
@@ -456,6 +460,7 @@ bool DeviceOpenWindow(const char* title, const char*, const DeviceIcon* icon) {
     }
     desktopWindow = window;
     displayHandle = DisplayWaitHandle(window);
+    GamepadStart();
     shownOnce = false;
     minimised = false;
     DesktopDraw(nullptr);
@@ -542,15 +547,22 @@ bool DeviceWaitForInput(uint32_t timeoutMs) {
         }
         // The link's descriptor wakes for a new peer and for what a connected one sends.
         int32_t wait = left;
+        // An open pad is read by SDL only when events are pumped.
+        if (GamepadNeedsPolling() && (wait < 0 || wait > GAMEPAD_POLL_MS)) {
+            wait = GAMEPAD_POLL_MS;
+        }
         uint32_t woke = 0;
         if (desktopWindow != nullptr && displayHandle < 0) {
             // SDL's own wait, in slices short enough for the link to be served.
             SDL_WaitEventTimeout(nullptr,
                                  wait < 0 || wait > HOST_WAIT_SLICE_MS ? HOST_WAIT_SLICE_MS : wait);
-            woke = WaitForHandles(-1, LinkWaitHandle(), 0);
+            woke = WaitForHandles(-1, LinkWaitHandle(), GamepadWaitHandle(), 0);
         } else {
             woke = WaitForHandles(desktopWindow != nullptr ? displayHandle : -1, LinkWaitHandle(),
-                                  wait);
+                                  GamepadWaitHandle(), wait);
+        }
+        if ((woke & WOKE_GAMEPAD) != 0) {
+            GamepadWoke();
         }
         if ((woke & WOKE_LINK) != 0) {
             // A peer's request becomes the core's own input; the loop takes it from there.

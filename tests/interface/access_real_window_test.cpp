@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -86,9 +88,15 @@ class AccessRealWindowTest : public ::testing::Test {
         ASSERT_NE(mkdtemp(pattern), nullptr);
         runtimeDirectory = pattern;
         chmod(runtimeDirectory.c_str(), 0700);
-        game = XTestSpawn(x, {TOVRIN_PROGRAM},
-                          {"XDG_RUNTIME_DIR=" + runtimeDirectory, "SDL_AUDIODRIVER=dummy",
-                           "ASAN_OPTIONS=detect_leaks=0"});
+    }
+
+    // Starts the program and waits for its first screen, with the keyboard focus on it.
+    void Launch(const char* program, const std::vector<std::string>& environment = {}) {
+        std::vector<std::string> settings = {"XDG_RUNTIME_DIR=" + runtimeDirectory,
+                                             "SDL_AUDIODRIVER=dummy",
+                                             "ASAN_OPTIONS=detect_leaks=0"};
+        settings.insert(settings.end(), environment.begin(), environment.end());
+        game = XTestSpawn(x, {program}, settings);
         window = XTestWaitForWindow(&x, "Tovrin", WAIT_MS);
         ASSERT_NE(window, 0u) << XTestReadErrors(&game);
         ASSERT_TRUE(WaitFor([&](const Frame& shown) { return Empty(Differences(shown, startup)); }))
@@ -176,6 +184,7 @@ class AccessRealWindowTest : public ::testing::Test {
 };
 
 TEST_F(AccessRealWindowTest, TheRingComesWithAKeyAndGoesWithAClick) {
+    Launch(TOVRIN_PROGRAM);
     Key("Tab"); // the first key shows the focus where it is: on Start/Stop
     ASSERT_TRUE(WaitFor([&](const Frame& shown) { return !Empty(Differences(shown, startup)); }));
     const Rect ring = Differences(last, startup);
@@ -202,6 +211,7 @@ TEST_F(AccessRealWindowTest, TheRingComesWithAKeyAndGoesWithAClick) {
 }
 
 TEST_F(AccessRealWindowTest, KeysAloneWinALevel) {
+    Launch(TOVRIN_PROGRAM);
     Key("Tab");
     Key("Return"); // Start/Stop: a level is dealt
     // Each deal is the game's own; one that this player cannot win is stopped and dealt anew.
@@ -271,6 +281,61 @@ TEST_F(AccessRealWindowTest, KeysAloneWinALevel) {
         return LevelCounterOn(shown) == CounterPixels(2);
     })) << "level 2 never came";
 
+    ASSERT_TRUE(XTestCloseWindow(&x, window));
+    ASSERT_TRUE(XTestWaitExit(&game, WAIT_MS));
+}
+
+// The ring's outer band, in the display's 5-6-5.
+constexpr uint16_t RING_OUTER = (20 >> 3) << 11 | (30 >> 2) << 5 | (110 >> 3);
+
+uint16_t PixelAt(const Frame& frame, int32_t x, int32_t y) {
+    return PixelValue(&frame[2 * (static_cast<size_t>(y) * FRAME_WIDTH + x)]);
+}
+
+TEST_F(AccessRealWindowTest, AGamepadMovesTheFocusAndTaps) {
+    const std::string pipe = runtimeDirectory + "/pad";
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    Launch(GAMEPAD_PROBE, {"GAMEPAD_COMMANDS=" + pipe});
+    std::ofstream pad(pipe);
+    ASSERT_TRUE(pad.is_open());
+    auto Do = [&](const char* command) {
+        pad << command << std::endl;
+        std::string line;
+        ASSERT_TRUE(XTestReadLine(&game, WAIT_MS, &line)) << XTestReadErrors(&game);
+        ASSERT_EQ(line, std::string("did ") + command);
+    };
+    auto RingOn = [&](const Rect& rect) {
+        return [&, rect](const Frame& shown) {
+            const Rect box = Differences(shown, startup);
+            return box.left == rect.left && box.top == rect.top && box.right == rect.right &&
+                   box.bottom == rect.bottom;
+        };
+    };
+    Do("b"); // the first press shows the focus; without a panel B taps nothing
+    EXPECT_TRUE(WaitFor(RingOn(START_STOP_BUTTON))) << "no ring on Start/Stop";
+    Do("down");
+    EXPECT_TRUE(WaitFor(RingOn(HELP_BUTTON))) << "the d-pad did not move the ring";
+    Do("a"); // Help: the rules panel, the ring on its X mark
+    Frame rules = startup;
+    DrawPanel(rules, RULES_PANEL);
+    EXPECT_TRUE(WaitFor([&](const Frame& shown) {
+        const Rect box = Differences(shown, rules);
+        return box.left == CLOSE_MARK.left && box.top == CLOSE_MARK.top &&
+               box.right == CLOSE_MARK.right && box.bottom == CLOSE_MARK.bottom;
+    })) << "A did not open the rules";
+    Do("b"); // B closes them, and the ring is back on Help
+    EXPECT_TRUE(WaitFor(RingOn(HELP_BUTTON))) << "B did not close the rules";
+    Do("up");
+    Do("a"); // Start/Stop: level 1
+    EXPECT_TRUE(WaitFor([&](const Frame& shown) {
+        return LevelCounterOn(shown) == CounterPixels(1);
+    })) << "A did not start a game";
+    Do("stick-up"); // the stick leaves Start/Stop for the board's bottom row
+    EXPECT_TRUE(WaitFor([&](const Frame& shown) {
+        return PixelAt(shown, 2 * 20, 11 * 20) == RING_OUTER &&
+               PixelAt(shown, START_STOP_BUTTON.left, START_STOP_BUTTON.top) != RING_OUTER;
+    })) << "the stick did not move the ring to the board";
+    pad.close();
     ASSERT_TRUE(XTestCloseWindow(&x, window));
     ASSERT_TRUE(XTestWaitExit(&game, WAIT_MS));
 }
