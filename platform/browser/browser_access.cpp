@@ -7,7 +7,6 @@
 // serial changed, so an idle game and a pen-only session cost nothing here.
 #include "platform/browser/browser_access.h"
 
-#include <cstdio>
 #include <string>
 
 #include "platform/device.h"
@@ -42,9 +41,10 @@ void AppendString(const char* text, std::string* json) {
         } else if (byte == '\n') {
             *json += "\\n";
         } else if (byte < 0x20) {
-            char escaped[8];
-            std::snprintf(escaped, sizeof escaped, "\\u%04x", byte);
-            *json += escaped;
+            constexpr char HEX[] = "0123456789abcdef";
+            *json += "\\u00";
+            *json += HEX[byte >> 4];
+            *json += HEX[byte & 0xF];
         } else {
             *json += static_cast<char>(byte);
         }
@@ -53,7 +53,19 @@ void AppendString(const char* text, std::string* json) {
 }
 
 void AppendNumber(int32_t value, std::string* json) {
-    *json += std::to_string(value);
+    char digits[12];
+    int32_t count = 0;
+    uint32_t rest = value < 0 ? 0u - static_cast<uint32_t>(value) : static_cast<uint32_t>(value);
+    do {
+        digits[count++] = static_cast<char>('0' + rest % 10);
+        rest /= 10;
+    } while (rest != 0);
+    if (value < 0) {
+        *json += '-';
+    }
+    while (count > 0) {
+        *json += digits[--count];
+    }
 }
 
 // {"serial", "phase", "panel", "text", "level", "score", "targets": [[kind, what, row, column,
