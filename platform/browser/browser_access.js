@@ -152,13 +152,13 @@ mergeInto(LibraryManager.library, {
       layer.appendChild(dialog);
       access.dialog = dialog;
 
-      // Outside the layer, so that what it says stays while the game is paused.
+      // Beside the layer, not in it, so that what it says stays while the game is paused.
       var live = document.createElement('div');
       live.id = 'access-news';
       live.className = 'access-words';
       live.setAttribute('role', 'status');
       live.setAttribute('aria-live', 'polite');
-      document.body.appendChild(live);
+      layer.insertAdjacentElement('afterend', live);
       access.live = live;
 
       layer.addEventListener('focusin', function (event) {
