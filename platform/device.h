@@ -66,7 +66,8 @@ int32_t DeviceMessageBox(const char* text, const char* caption);
 uint32_t DeviceTicks();
 
 // 6. Pauses the program for about this long (4, 6 or 20 ms between animation steps). Input that
-// comes meanwhile waits for the next DeviceWaitForInput.
+// comes meanwhile waits for the next DeviceWaitForInput; a device with a single-copy link serves
+// it meanwhile (LinkService), so that a second start is answered in the middle of a handler.
 void DeviceSleep(uint32_t milliseconds);
 
 // 7. Called by the message loop when the program has nothing to do. Waits until the host has

@@ -41,6 +41,12 @@ void DesktopCloseWindow();
 // `missing` then says why, for the caller's one line on stderr (" (neither DISPLAY nor ...)" or
 // ": cannot open ...").
 bool DesktopStartVideo(const char** missing);
+// Sets the window's title on the host again in a way that needs no descriptor (X11); SDL's own
+// may fail without one.
+void DesktopSetHostTitle(SDL_Window* window, const char* title);
+// Starts the video before the program looks for a running copy, so that the link keys on the
+// display SDL shows the window on.
+void DesktopKeyLink();
 // An event that came while a message box is up and is not the box's: the window still redraws
 // on exposure, its pen and keys are dropped, a request to end goes on.
 void DesktopModalEvent(const SDL_Event& event);

@@ -1,14 +1,22 @@
-// desktop_clock.cpp: the desktop's steady clock and the pauses between animation steps.
-#include <cerrno>
+// desktop_clock.cpp: the desktop's steady clock and the pauses between animation steps, during
+// which the single-copy link is served and a close signal is heard.
 #include <chrono>
-#include <ctime>
 
 #include "platform/desktop/desktop_pacing.h"
+#include "platform/desktop/desktop_wait.h"
 #include "platform/device.h"
+#include "platform/link/link.h"
 
 namespace {
 
 int64_t pauseEndUs = 0; // when the last pause ended, on the steady clock
+
+int64_t NowUs() {
+    using std::chrono::microseconds;
+    return std::chrono::duration_cast<microseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
 
 } // namespace
 
@@ -18,15 +26,21 @@ uint32_t DeviceTicks() {
         std::chrono::duration_cast<std::chrono::milliseconds>(sinceBoot).count());
 }
 
+// A second start is answered in the middle of a handler's animation, and its resume waits in
+// the queue for the handler's end. Once a signal asked the program to end, its close is queued
+// and every pause is cut short: the handler finishes at once and the close follows, and only
+// the rest of an animation nobody will see is lost.
 void DeviceSleep(uint32_t milliseconds) {
-    using std::chrono::microseconds;
-    using std::chrono::steady_clock;
-    int64_t now =
-        std::chrono::duration_cast<microseconds>(steady_clock::now().time_since_epoch()).count();
+    int64_t now = NowUs();
     pauseEndUs = PauseEnd(pauseEndUs, now, int64_t{milliseconds} * 1000);
-    int64_t left = pauseEndUs - now;
-    timespec remaining{static_cast<time_t>(left / 1000000),
-                       static_cast<long>(left % 1000000) * 1000L};
-    while (nanosleep(&remaining, &remaining) != 0 && errno == EINTR) {
+    while (!CloseSignalled() && now < pauseEndUs) {
+        uint32_t woke = WaitForHandlesUs(-1, LinkWaitHandle(), pauseEndUs - now);
+        if ((woke & WOKE_LINK) != 0) {
+            LinkService();
+        }
+        now = NowUs();
+    }
+    if (TakeCloseSignal()) {
+        CoreInput(INPUT_CLOSE, 0, 0);
     }
 }

@@ -3,9 +3,25 @@
 #include <cstdio>
 
 #include "platform/desktop/desktop.h"
+#include "platform/desktop/desktop_wait.h"
 #include "platform/desktop/dialog.h"
 #include "platform/device.h"
 #include "platform/link/link.h"
+
+namespace {
+
+// While the box is up: a second start is answered, and a close signal answers the box and
+// ends the program as the host's request to end does.
+void WhileTheBoxIsUp() {
+    LinkService();
+    if (TakeCloseSignal()) {
+        SDL_Event quit{};
+        quit.type = SDL_QUIT;
+        SDL_PushEvent(&quit);
+    }
+}
+
+} // namespace
 
 int32_t DeviceMessageBox(const char* text, const char* caption) {
     const char* missing = "";
@@ -13,6 +29,6 @@ int32_t DeviceMessageBox(const char* text, const char* caption) {
         std::fprintf(stderr, "tovrin: no display to show the message \"%s\" on%s\n", text, missing);
         return 0;
     }
-    // A second start meanwhile is answered; its request waits in the queue for the box's end.
-    return ShowDialog(text, caption, DialogHost{desktopWindow, DesktopModalEvent, LinkService});
+    // A second start's request waits in the queue for the box's end.
+    return ShowDialog(text, caption, DialogHost{desktopWindow, DesktopModalEvent, WhileTheBoxIsUp});
 }

@@ -25,6 +25,7 @@ int main(int argc, char** argv) {
     case COMMAND_RUN:
         break;
     }
+    DesktopKeyLink();
     int32_t result = CoreRunProgram("");
     DesktopCloseWindow();
     return result;

@@ -1,13 +1,27 @@
-// desktop_wait.cpp: the display connection's descriptor and the sleep on it and the link.
+// desktop_wait.cpp: the display connection's descriptor, the signals that ask the program to
+// end, and the sleep on both and the link.
 #include "platform/desktop/desktop_wait.h"
 
 #include <SDL_syswm.h>
 #include <dlfcn.h>
 #include <poll.h>
+#include <signal.h>
+
+#include <ctime>
+#include <initializer_list>
 
 namespace {
 
 using WaylandGetFd = int (*)(void*);
+
+volatile sig_atomic_t closeSignalled = 0;
+bool closeTaken = false;   // the close was handed to the core
+bool signalsTaken = false; // the handlers are in place
+sigset_t closeSignals;     // SIGHUP, SIGTERM, SIGINT once taken; empty before
+
+void OnCloseSignal(int) {
+    closeSignalled = 1;
+}
 
 // libwayland-client is already loaded by SDL for a Wayland window; look its call up there
 // rather than link the program against it.
@@ -19,6 +33,30 @@ WaylandGetFd FindWaylandGetFd() {
         }
     }
     return reinterpret_cast<WaylandGetFd>(symbol);
+}
+
+// The close signals are held back only between the look at the flag and the wait, which lets
+// them through again as it begins: one that comes just before the wait still ends it. Once the
+// close was handed over, waits are waits again.
+uint32_t Wait(int display, int link, int gamepad, const timespec* timeout) {
+    if (!signalsTaken) {
+        sigemptyset(&closeSignals);
+    }
+    sigset_t previous;
+    sigprocmask(SIG_BLOCK, &closeSignals, &previous);
+    uint32_t woke = 0;
+    bool closePending = closeSignalled != 0 && !closeTaken;
+    if (!closePending) {
+        pollfd watched[3] = {{display, POLLIN, 0}, {link, POLLIN, 0}, {gamepad, POLLIN, 0}};
+        // ppoll() passes over negative descriptors by itself.
+        if (ppoll(watched, 3, timeout, &previous) > 0) {
+            woke |= display >= 0 && watched[0].revents != 0 ? WOKE_DISPLAY : 0;
+            woke |= link >= 0 && watched[1].revents != 0 ? WOKE_LINK : 0;
+            woke |= gamepad >= 0 && watched[2].revents != 0 ? WOKE_GAMEPAD : 0;
+        }
+    }
+    sigprocmask(SIG_SETMASK, &previous, nullptr);
+    return woke | (closeSignalled != 0 && !closeTaken ? WOKE_CLOSE : 0);
 }
 
 } // namespace
@@ -49,15 +87,52 @@ int DisplayWaitHandle(SDL_Window* window) {
     }
 }
 
+uint32_t WaitForHandles(int display, int link, int32_t timeoutMs) {
+    return WaitForHandles(display, link, -1, timeoutMs);
+}
+
 uint32_t WaitForHandles(int display, int link, int gamepad, int32_t timeoutMs) {
-    pollfd watched[3] = {{display, POLLIN, 0}, {link, POLLIN, 0}, {gamepad, POLLIN, 0}};
-    // poll() passes over negative descriptors by itself.
-    if (poll(watched, 3, timeoutMs < 0 ? -1 : timeoutMs) <= 0) {
-        return 0;
+    if (timeoutMs < 0) {
+        return Wait(display, link, gamepad, nullptr);
     }
-    uint32_t woke = 0;
-    woke |= display >= 0 && watched[0].revents != 0 ? WOKE_DISPLAY : 0;
-    woke |= link >= 0 && watched[1].revents != 0 ? WOKE_LINK : 0;
-    woke |= gamepad >= 0 && watched[2].revents != 0 ? WOKE_GAMEPAD : 0;
-    return woke;
+    timespec timeout{static_cast<time_t>(timeoutMs / 1000),
+                     static_cast<long>(timeoutMs % 1000) * 1000000L};
+    return Wait(display, link, gamepad, &timeout);
+}
+
+uint32_t WaitForHandlesUs(int display, int link, int64_t timeoutUs) {
+    if (timeoutUs < 0) {
+        return Wait(display, link, -1, nullptr);
+    }
+    timespec timeout{static_cast<time_t>(timeoutUs / 1000000),
+                     static_cast<long>(timeoutUs % 1000000) * 1000L};
+    return Wait(display, link, -1, &timeout);
+}
+
+void TakeCloseSignals() {
+    if (signalsTaken) {
+        return;
+    }
+    sigemptyset(&closeSignals);
+    struct sigaction action {};
+    action.sa_handler = OnCloseSignal;
+    action.sa_flags = SA_RESTART; // the waits above end on a signal all the same
+    sigemptyset(&action.sa_mask);
+    for (int signal : {SIGHUP, SIGTERM, SIGINT}) {
+        sigaddset(&closeSignals, signal);
+        sigaction(signal, &action, nullptr);
+    }
+    signalsTaken = true;
+}
+
+bool CloseSignalled() {
+    return closeSignalled != 0;
+}
+
+bool TakeCloseSignal() {
+    if (closeSignalled == 0 || closeTaken) {
+        return false;
+    }
+    closeTaken = true;
+    return true;
 }

@@ -1,5 +1,6 @@
 // desktop_wait.h: how the desktop device sleeps until there is input: on the window system's
-// connection and the single-copy link's socket at once, with no timeout of its own.
+// connection, the single-copy link's socket and the signals that ask the program to end, at
+// once, with no timeout of its own.
 #pragma once
 
 #include <SDL.h>
@@ -12,9 +13,21 @@ int DisplayWaitHandle(SDL_Window* window);
 
 constexpr uint32_t WOKE_DISPLAY = 1; // the display connection has something to read
 constexpr uint32_t WOKE_LINK = 2;    // a peer of the single-copy link wants to be served
-constexpr uint32_t WOKE_GAMEPAD = 4; // an input device came or went
+constexpr uint32_t WOKE_CLOSE = 4;   // a signal asked the program to end, not yet handed over
+constexpr uint32_t WOKE_GAMEPAD = 8; // an input device came or went
 
-// Sleeps until one of the descriptors is readable (a descriptor of -1 is left out) or timeoutMs
-// has passed (negative: no bound); a signal ends the sleep too. Returns the WOKE_ bits of the
-// descriptors that are readable, 0 when the time ran out.
+// Sleeps until one of the descriptors is readable (a descriptor of -1 is left out), a close
+// signal came or the time has passed (negative: no bound). Returns the WOKE_ bits of what is
+// there, 0 when the time ran out. WaitForHandlesUs counts in microseconds.
+uint32_t WaitForHandles(int display, int link, int32_t timeoutMs);
+uint32_t WaitForHandlesUs(int display, int link, int64_t timeoutUs);
+// The wait for input also watches the gamepads' descriptor (-1: none; WOKE_GAMEPAD).
 uint32_t WaitForHandles(int display, int link, int gamepad, int32_t timeoutMs);
+
+// From now on SIGHUP (the terminal closed), SIGTERM and SIGINT (Ctrl+C) ask the program to end,
+// as its window's close does; before, they end it at once as they end any program.
+void TakeCloseSignals();
+// True once such a signal came.
+bool CloseSignalled();
+// True the first time it is asked after such a signal came: the one close to hand to the core.
+bool TakeCloseSignal();

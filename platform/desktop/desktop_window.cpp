@@ -86,6 +86,9 @@ bool StartVideo() {
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
     // The close button is the window's message, not a quit of its own.
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+    // The device takes the signals that ask it to end itself (desktop_wait.h), once its window
+    // is open; SDL's own would be heard only between two handlers.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     const char* chosen = std::getenv("SDL_VIDEODRIVER");
     const char* x11 = std::getenv("DISPLAY");
     const char* wayland = std::getenv("WAYLAND_DISPLAY");
@@ -357,7 +360,7 @@ void HandleEvent(const SDL_Event& event) {
         break;
     }
     case SDL_QUIT:
-        // Only a signal (Ctrl+C in the terminal) gets here: end as the close button does.
+        // The host asks the program to end: as the close button does.
         Hand(INPUT_CLOSE, 0, 0);
         break;
     default:
@@ -424,6 +427,7 @@ void DesktopModalEvent(const SDL_Event& event) {
 bool DeviceOpenWindow(const char* title, const char*, const DeviceIcon* icon) {
     if (desktopWindow != nullptr) {
         SDL_SetWindowTitle(desktopWindow, title);
+        DesktopSetHostTitle(desktopWindow, title);
         return true;
     }
     if (!StartVideo()) {
@@ -458,9 +462,11 @@ bool DeviceOpenWindow(const char* title, const char*, const DeviceIcon* icon) {
         SDL_SetWindowIcon(window, iconSurface);
         SDL_FreeSurface(iconSurface);
     }
+    DesktopSetHostTitle(window, title);
     desktopWindow = window;
     displayHandle = DisplayWaitHandle(window);
     GamepadStart();
+    TakeCloseSignals();
     shownOnce = false;
     minimised = false;
     DesktopDraw(nullptr);
@@ -534,6 +540,10 @@ bool DeviceWaitForInput(uint32_t timeoutMs) {
     for (;;) {
         if (desktopWindow != nullptr) {
             DrainEvents();
+        }
+        if (TakeCloseSignal()) {
+            // SIGHUP, SIGTERM or SIGINT: the close, ahead of whatever is queued.
+            Hand(INPUT_CLOSE, 0, 0);
         }
         if (handedOver != before) {
             return true;

@@ -134,11 +134,14 @@ uint32_t DeviceTicks() {
     return Headless().clock;
 }
 
+// A running copy answers a second start in the middle of a handler too; the resume it queues
+// is taken after the handler, as on every device.
 void DeviceSleep(uint32_t milliseconds) {
     HeadlessState& state = Headless();
     state.clock += milliseconds;
     state.sleepTotal += milliseconds;
     state.sleeps.push_back(milliseconds);
+    LinkService();
 }
 
 // The loop waits only when nothing is queued and no paint is due: the idle handler is the host,

@@ -44,7 +44,8 @@ void LinkService();
 
 // Where the link lives. `directory` holds the sockets (empty turns the link off); `display` names
 // the display this copy shows on, so that copies on other displays never meet. Called by the
-// headless device's reset and by the link's tests; without a call (or after one with a null
-// `directory`) the link configures itself from the environment the first time it is used
-// ($XDG_RUNTIME_DIR or a private directory under /tmp, and $WAYLAND_DISPLAY or $DISPLAY).
+// headless device's reset, by the link's tests, and by a device that knows the display its window
+// is on; a null `directory` takes the default directory ($XDG_RUNTIME_DIR or a private directory
+// under /tmp). Without a call (or after one with both null) the link configures itself from the
+// environment the first time it is used: the default directory, and $WAYLAND_DISPLAY or $DISPLAY.
 void LinkConfigure(const char* directory, const char* display);

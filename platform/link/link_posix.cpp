@@ -12,10 +12,16 @@
 // The running copy never blocks on a peer: it accepts and reads only what is already there,
 // gives each peer a short time to finish its record, refuses peers of other users, drops
 // anything that is not a well-formed find or resume without an answer (link_record.h), and turns
-// a resume for its own names into the one input the program gets from the link.
+// a resume for its own names into the one input the program gets from the link. Its device
+// serves the link while the program waits and while it sleeps inside a handler, so a running
+// copy answers within milliseconds; a start that meets a live copy which does not answer
+// (stopped, or stuck) leaves its request queued at that copy's socket and never takes it for
+// none. A SIGQUIT removes the socket before it ends the copy as it would have.
 #include "platform/link/link.h"
 
 #include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
 #include <sys/epoll.h>
 #include <sys/file.h>
 #include <sys/socket.h>
@@ -40,9 +46,15 @@ namespace {
 
 // How long a connected peer may take to send its whole record.
 constexpr int64_t PEER_DEADLINE_MS = 1000;
-// How long a second start waits for the running copy's answer; the running copy answers between
-// two messages, so this covers a long animation in a handler.
-constexpr int32_t ANSWER_TIMEOUT_MS = 5000;
+// A running copy answers within milliseconds, also in the middle of a handler. A start waits
+// this long for the answer of one that is alive and not stopped before it leaves its request
+// queued at the copy's socket and ends; it says so after the first second.
+constexpr int64_t SILENT_WAIT_MS = 30000;
+constexpr int64_t SILENT_NOTICE_MS = 1000;
+// How often a waiting start looks whether the copy is still there and not stopped.
+constexpr int32_t ANSWER_SLICE_MS = 50;
+// How long a start retries a copy whose queue of connections is full.
+constexpr int64_t FULL_QUEUE_WAIT_MS = 1000;
 // How long a start waits for another start to open its window and publish it. Past this the
 // other start is taken to be stuck, and this one goes on alone.
 constexpr int64_t CLAIM_WAIT_MS = 10000;
@@ -75,7 +87,18 @@ struct LinkState {
     // Claimed: the lock held from a find that found nothing until the socket listens.
     int claimFd = -1;
     std::string claimStem;
+    // The last find met a live copy that did not answer: its resume is left queued at once.
+    bool foundSilent = false;
 };
+
+// What the SIGQUIT handler removes: the socket this copy made, while it listens.
+struct QuitCleanup {
+    char path[sizeof(sockaddr_un::sun_path)];
+    ino_t inode;
+    pid_t owner;
+};
+QuitCleanup quitCleanup{};
+volatile sig_atomic_t quitArmed = 0;
 
 LinkState& Link() {
     static LinkState state;
@@ -172,6 +195,16 @@ LinkState& Configured() {
     return Link();
 }
 
+// Turns the link off for the rest of the run after the one line that says why: a host short of
+// descriptors fails every later step the same way, and one line is enough.
+void TurnOff(const std::string& what, int error) {
+    std::fprintf(stderr,
+                 "tovrin: %s: %s; the link to a running copy is off, so this copy neither "
+                 "finds another nor is found by a second start\n",
+                 what.c_str(), std::strerror(error));
+    Link().directory.clear();
+}
+
 // ---------------------------------------------------------------------------------------------
 // The claim.
 
@@ -198,8 +231,7 @@ ClaimResult TryClaim(const std::string& stem) {
     std::string path = PathOf(stem, ".lock");
     int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd < 0) {
-        std::fprintf(stderr, "tovrin: cannot open %s to start alone: %s\n", path.c_str(),
-                     std::strerror(errno));
+        TurnOff("cannot open " + path + " to start alone", errno);
         return CLAIM_FAILED;
     }
     if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
@@ -208,8 +240,7 @@ ClaimResult TryClaim(const std::string& stem) {
         if (error == EWOULDBLOCK || error == EINTR) {
             return CLAIM_BUSY;
         }
-        std::fprintf(stderr, "tovrin: cannot lock %s to start alone: %s\n", path.c_str(),
-                     std::strerror(error));
+        TurnOff("cannot lock " + path + " to start alone", error);
         return CLAIM_FAILED;
     }
     link.claimFd = fd;
@@ -223,11 +254,116 @@ ClaimResult TryClaim(const std::string& stem) {
 enum AskResult {
     ASK_NOBODY,   // no socket, or one nobody listens on
     ASK_ACCEPTED, // the running copy has these names and took the request
-    ASK_REFUSED,  // a copy listens but said no, did not answer, or is of another user
+    ASK_REFUSED,  // a copy listens but said no, went away, or is of another user
+    ASK_SILENT,   // a live copy of this user listens but does not answer: stopped, or stuck
 };
 
-// Sends one request to the socket of these names and waits a bounded time for the answer.
-AskResult Ask(LinkRequest request, const char* className, const char* title) {
+// The listening copy behind a connected socket, or 0 when the host does not say.
+pid_t PeerProcess(int fd) {
+    ucred credentials{};
+    socklen_t length = sizeof credentials;
+    if (getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &credentials, &length) != 0 ||
+        length != sizeof credentials) {
+        return 0;
+    }
+    return credentials.pid;
+}
+
+// True when the process is stopped (a SIGSTOP, Ctrl+Z, a debugger): it cannot answer until
+// it runs again. A process whose state cannot be read is taken to run.
+bool IsStopped(pid_t pid) {
+    if (pid <= 0) {
+        return false;
+    }
+    std::string path = "/proc/" + std::to_string(pid) + "/stat";
+    FILE* file = std::fopen(path.c_str(), "re");
+    if (file == nullptr) {
+        return false;
+    }
+    char text[512];
+    size_t got = std::fread(text, 1, sizeof text - 1, file);
+    std::fclose(file);
+    text[got] = '\0';
+    // "pid (name) S ...": the name may hold anything, so the state follows the last ')'.
+    const char* close = std::strrchr(text, ')');
+    return close != nullptr && close[1] == ' ' && (close[2] == 'T' || close[2] == 't');
+}
+
+// Connects without blocking. A full queue of connections is a live copy that is slow to take
+// them: retried for a while when patient, then reported as silent.
+AskResult Connect(int fd, const sockaddr_un& address, bool patient) {
+    int64_t deadline = NowMs() + (patient ? FULL_QUEUE_WAIT_MS : 0);
+    for (;;) {
+        if (connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0) {
+            return ASK_ACCEPTED;
+        }
+        if (errno == EINTR) {
+            continue;
+        }
+        if (errno != EAGAIN || NowMs() >= deadline) {
+            return errno == EAGAIN ? ASK_SILENT : ASK_NOBODY;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(ANSWER_SLICE_MS / 5));
+    }
+}
+
+// Waits for the running copy's reply on a connection that has sent its request, for as long as
+// the copy runs, up to SILENT_WAIT_MS; `patient` false gives it one slice.
+AskResult AwaitReply(int fd, bool patient) {
+    uint8_t reply[LINK_REPLY_BYTES];
+    size_t received = 0;
+    pid_t peer = PeerProcess(fd);
+    int64_t start = NowMs();
+    bool noticed = false;
+    for (;;) {
+        pollfd watch{fd, POLLIN, 0};
+        int ready = poll(&watch, 1, ANSWER_SLICE_MS);
+        if (ready > 0) {
+            ssize_t got = recv(fd, reply + received, sizeof reply - received, MSG_DONTWAIT);
+            if (got > 0) {
+                received += static_cast<size_t>(got);
+                if (received == sizeof reply) {
+                    return ParseLinkReply(reply, received) ? ASK_ACCEPTED : ASK_REFUSED;
+                }
+                continue;
+            }
+            if (got < 0 && (errno == EINTR || errno == EAGAIN)) {
+                continue;
+            }
+            // Closed without a whole answer: it dropped the request, or the copy ended.
+            return ASK_REFUSED;
+        }
+        if (ready < 0 && errno != EINTR) {
+            return ASK_REFUSED;
+        }
+        if (!patient) {
+            return ASK_SILENT;
+        }
+        int64_t waited = NowMs() - start;
+        if (IsStopped(peer)) {
+            std::fprintf(stderr,
+                         "tovrin: the running copy (process %d) is stopped; it was asked to come "
+                         "forward and does so once it runs again\n",
+                         static_cast<int>(peer));
+            return ASK_SILENT;
+        }
+        if (waited >= SILENT_WAIT_MS) {
+            return ASK_SILENT;
+        }
+        if (!noticed && waited >= SILENT_NOTICE_MS) {
+            noticed = true;
+            std::fprintf(stderr,
+                         "tovrin: the running copy (process %d) has not answered for a second; "
+                         "waiting up to %lld s, then it comes forward once it answers\n",
+                         static_cast<int>(peer), static_cast<long long>(SILENT_WAIT_MS / 1000));
+        }
+    }
+}
+
+// Sends one request to the socket of these names and waits for the answer: as long as the
+// copy there runs (patient), or one slice. A request that met a silent copy stays queued at its
+// socket, and the copy takes it once it runs again.
+AskResult Ask(LinkRequest request, const char* className, const char* title, bool patient) {
     LinkState& link = Link();
     std::string path = PathOf(Stem(className, title), ".sock");
     uint8_t record[LINK_RECORD_BYTES];
@@ -236,37 +372,22 @@ AskResult Ask(LinkRequest request, const char* className, const char* title) {
         !MakeLinkRecord(request, className, title, link.displayKey, record)) {
         return ASK_NOBODY;
     }
-    int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
     if (fd < 0) {
+        TurnOff("cannot look for a running copy", errno);
         return ASK_NOBODY;
     }
-    // Bounds the connect (a full backlog), the send and the wait for the answer alike.
-    timeval timeout{ANSWER_TIMEOUT_MS / 1000, (ANSWER_TIMEOUT_MS % 1000) * 1000};
-    setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &timeout, sizeof timeout);
-    setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
-    if (connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
-        close(fd);
-        return ASK_NOBODY;
+    AskResult result = Connect(fd, address, patient);
+    if (result == ASK_SILENT && patient) {
+        std::fprintf(stderr, "tovrin: the running copy takes no more requests (it may be "
+                             "stopped); it comes forward once it runs again\n");
     }
-    AskResult result = ASK_REFUSED;
-    if (PeerIsOwnUser(fd) &&
-        send(fd, record, sizeof record, MSG_NOSIGNAL) == static_cast<ssize_t>(sizeof record)) {
-        uint8_t reply[LINK_REPLY_BYTES];
-        size_t received = 0;
-        int64_t deadline = NowMs() + ANSWER_TIMEOUT_MS;
-        while (received < sizeof reply && NowMs() < deadline) {
-            ssize_t got = recv(fd, reply + received, sizeof reply - received, 0);
-            if (got > 0) {
-                received += static_cast<size_t>(got);
-            } else if (got < 0 && errno == EINTR) {
-                continue;
-            } else {
-                break;
-            }
-        }
-        if (ParseLinkReply(reply, received)) {
-            result = ASK_ACCEPTED;
-        }
+    if (result == ASK_ACCEPTED) {
+        // The record is far smaller than any socket buffer: it goes at once or not at all.
+        result = PeerIsOwnUser(fd) && send(fd, record, sizeof record, MSG_NOSIGNAL) ==
+                                          static_cast<ssize_t>(sizeof record)
+                     ? AwaitReply(fd, patient)
+                     : ASK_REFUSED;
     }
     close(fd);
     return result;
@@ -416,9 +537,41 @@ ListenResult Listen(const std::string& path, int* listenFd) {
         }
         unlink(path.c_str());
     }
-    std::fprintf(stderr, "tovrin: cannot listen at %s for a second start: %s\n", path.c_str(),
-                 std::strerror(errno));
+    TurnOff("cannot listen at " + path + " for a second start", errno);
     return LISTEN_FAILED;
+}
+
+// SIGQUIT ends the copy with a core dump, as it always did, but removes the socket first; the
+// handler is set only where nobody else has set one.
+void RemoveSocketOnQuit(int signal) {
+    if (quitArmed != 0 && getpid() == quitCleanup.owner) {
+        struct stat info {};
+        if (stat(quitCleanup.path, &info) == 0 && info.st_ino == quitCleanup.inode) {
+            unlink(quitCleanup.path);
+        }
+    }
+    raise(signal); // the handler was reset: the default action follows once this returns
+}
+
+void ArmQuitCleanup(const std::string& path, ino_t inode) {
+    if (path.size() >= sizeof quitCleanup.path) {
+        return;
+    }
+    quitArmed = 0;
+    std::memcpy(quitCleanup.path, path.c_str(), path.size() + 1);
+    quitCleanup.inode = inode;
+    quitCleanup.owner = getpid();
+    struct sigaction current {};
+    if (sigaction(SIGQUIT, nullptr, &current) != 0 ||
+        (current.sa_handler != SIG_DFL && current.sa_handler != RemoveSocketOnQuit)) {
+        return;
+    }
+    struct sigaction quit {};
+    quit.sa_handler = RemoveSocketOnQuit;
+    quit.sa_flags = SA_RESETHAND;
+    sigemptyset(&quit.sa_mask);
+    quitArmed = 1;
+    sigaction(SIGQUIT, &quit, nullptr);
 }
 
 void StopListening() {
@@ -431,6 +584,7 @@ void StopListening() {
         link.waitFd = -1;
     }
     if (link.listenFd >= 0) {
+        quitArmed = 0;
         close(link.listenFd);
         link.listenFd = -1;
         // Remove the socket only while it is still the one this copy made.
@@ -449,26 +603,35 @@ void StopListening() {
 
 bool LinkFind(const char* className, const char* title) {
     LinkState& link = Configured();
+    link.foundSilent = false;
     if (link.directory.empty() || !NamesFit(className, title) || IsOwnWindow(className, title)) {
         return false;
     }
     std::string stem = Stem(className, title);
     int64_t deadline = NowMs() + CLAIM_WAIT_MS;
+    // A live copy that does not answer is still the running copy: this start leaves its
+    // request there and ends, and never opens a second window beside it.
+    auto found = [&link, &stem](AskResult result) {
+        if (result != ASK_ACCEPTED && result != ASK_SILENT) {
+            return false;
+        }
+        link.foundSilent = result == ASK_SILENT;
+        if (link.claimStem == stem) {
+            ReleaseClaim();
+        }
+        return true;
+    };
     for (;;) {
-        if (Ask(LINK_REQUEST_FIND, className, title) == ASK_ACCEPTED) {
-            if (link.claimStem == stem) {
-                ReleaseClaim();
-            }
+        if (found(Ask(LINK_REQUEST_FIND, className, title, true))) {
             return true;
+        }
+        if (link.directory.empty()) {
+            return false; // turned off
         }
         switch (TryClaim(stem)) {
         case CLAIM_TAKEN:
             // A start that held the claim until just now has published meanwhile.
-            if (Ask(LINK_REQUEST_FIND, className, title) == ASK_ACCEPTED) {
-                ReleaseClaim();
-                return true;
-            }
-            return false;
+            return found(Ask(LINK_REQUEST_FIND, className, title, true));
         case CLAIM_FAILED:
             return false;
         case CLAIM_BUSY:
@@ -490,7 +653,9 @@ bool LinkResume(const char* className, const char* title) {
     if (link.directory.empty() || !NamesFit(className, title) || IsOwnWindow(className, title)) {
         return false;
     }
-    return Ask(LINK_REQUEST_RESUME, className, title) == ASK_ACCEPTED;
+    // A copy the find met silent gets the request queued, without a second wait.
+    AskResult result = Ask(LINK_REQUEST_RESUME, className, title, !link.foundSilent);
+    return result == ASK_ACCEPTED || result == ASK_SILENT;
 }
 
 void LinkPublish(const char* className, const char* title) {
@@ -529,8 +694,9 @@ void LinkPublish(const char* className, const char* title) {
         link.socketPath = path;
         link.className = className;
         link.title = title;
+        ArmQuitCleanup(path, link.socketInode);
     } else if (listened == LISTEN_OK) {
-        std::fprintf(stderr, "tovrin: cannot wait for a second start: %s\n", std::strerror(errno));
+        TurnOff("cannot wait for a second start", errno);
         if (waitFd >= 0) {
             close(waitFd);
         }
@@ -569,9 +735,16 @@ void LinkService() {
 void LinkConfigure(const char* directory, const char* display) {
     LinkShutdown();
     LinkState& link = Link();
-    link.configured = directory != nullptr; // else from the environment at the first use
-    link.directory = directory != nullptr ? directory : "";
-    if (!link.directory.empty() && !CheckPrivateDirectory(link.directory)) {
+    std::string chosen;
+    if (directory != nullptr) {
+        chosen = directory;
+    } else if (display != nullptr) {
+        chosen = DefaultDirectory();
+    }
+    // Neither given: both from the environment at the first use.
+    link.configured = directory != nullptr || display != nullptr;
+    link.directory = chosen;
+    if (directory != nullptr && !link.directory.empty() && !CheckPrivateDirectory(link.directory)) {
         link.directory.clear();
     }
     const char* runtime = std::getenv("XDG_RUNTIME_DIR");

@@ -1,17 +1,22 @@
 // remote_test.cpp: a second start in another process finds the running copy's window and its
 // resume request reaches that copy's queue; no other message crosses.
 #include <poll.h>
+#include <sys/socket.h>
 #include <sys/types.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <thread>
 
 #include "platform/headless.h"
+#include "platform/link/link_names.h"
+#include "platform/link/link_record.h"
 #include "platform/platform.h"
 #include "tests/platform/platform_fixture.h"
 
@@ -111,6 +116,50 @@ TEST(RemoteCopy, SecondStartFindsTheHiddenRunningCopyAndPostsIntoItsQueue) {
     ASSERT_EQ(waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), RECEIVED);
+    HeadlessReset();
+    std::filesystem::remove_all(directory);
+}
+
+// A handler that sleeps through a long animation still answers a second start at every sleep;
+// the resume waits in the queue and is taken after the handler.
+TEST(RemoteCopy, ASleepInsideAHandlerAnswersASecondStart) {
+    char pattern[] = "/tmp/tovrin-remote-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    std::string directory = pattern;
+    HeadlessConfig config;
+    config.runtimeDirectory = directory;
+    HeadlessReset(config);
+    WindowClass windowClass{};
+    windowClass.procedure = DefWindowProc;
+    windowClass.className = "TOVRIN";
+    windowClass.instance = &fixture::MODULE;
+    ASSERT_NE(RegisterClass(&windowClass), 0);
+    ASSERT_NE(CreateWindowEx(0, "TOVRIN", "Tovrin", WS_VISIBLE, CW_USEDEFAULT, CW_USEDEFAULT,
+                             CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr, &fixture::MODULE,
+                             nullptr),
+              nullptr);
+
+    // The second start's side, by hand: its request is in the socket before the sleep.
+    std::string path = directory + "/" + LinkFileStem("TOVRIN", "Tovrin", "") + ".sock";
+    int peer = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    ASSERT_LT(path.size(), sizeof address.sun_path);
+    std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+    ASSERT_EQ(connect(peer, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+    uint8_t record[LINK_RECORD_BYTES];
+    ASSERT_TRUE(MakeLinkRecord(LINK_REQUEST_RESUME, "TOVRIN", "Tovrin", "", record));
+    ASSERT_EQ(send(peer, record, sizeof record, MSG_NOSIGNAL), static_cast<ssize_t>(sizeof record));
+
+    Sleep(20); // a step of an animation, in the middle of a handler
+    uint8_t reply[LINK_REPLY_BYTES];
+    ssize_t got = recv(peer, reply, sizeof reply, MSG_DONTWAIT);
+    close(peer);
+    EXPECT_TRUE(got > 0 && ParseLinkReply(reply, static_cast<size_t>(got)))
+        << "no answer during the sleep";
+    Message message{};
+    ASSERT_TRUE(GetMessage(&message, nullptr, 0, 0));
+    EXPECT_EQ(message.message, WM_USER) << "the resume is the next message";
     HeadlessReset();
     std::filesystem::remove_all(directory);
 }

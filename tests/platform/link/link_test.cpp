@@ -7,6 +7,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/file.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -85,13 +86,13 @@ std::vector<uint8_t> EarlierPost(uint32_t message, uint64_t wParam, int64_t lPar
     return std::vector<uint8_t>(bytes, bytes + sizeof record);
 }
 
-// A running copy in a child process.
+// A running copy in a child process; one that is busy serves nothing for its first busyMs.
 struct Server {
     pid_t pid = -1;
     int deliveries = -1; // read end
 };
 
-Server StartServer(const std::string& directory, const char* display) {
+Server StartServer(const std::string& directory, const char* display, int32_t busyMs = 0) {
     int ready[2];
     int deliveries[2];
     if (pipe(ready) != 0 || pipe(deliveries) != 0) {
@@ -107,6 +108,7 @@ Server StartServer(const std::string& directory, const char* display) {
         char byte = LinkWaitHandle() >= 0 ? 'R' : 'F';
         (void)write(ready[1], &byte, 1);
         close(ready[1]);
+        std::this_thread::sleep_for(std::chrono::milliseconds(busyMs));
         int64_t end = NowMs() + 60000;
         while (NowMs() < end && getppid() != 1) {
             pollfd watch{LinkWaitHandle(), POLLIN, 0};
@@ -312,6 +314,76 @@ TEST_F(LinkTest, SecondStartFindsTheRunningCopyAndResumesIt) {
     std::vector<Delivered> got = Deliveries(&server, 2, 1000);
     ASSERT_EQ(got.size(), 1u);
     EXPECT_TRUE(IsResume(got[0]));
+}
+
+// A copy that is alive is the running copy however long it takes to answer, and a stopped one
+// that cannot answer at all is still found: the start leaves its resume queued at the copy's
+// socket, and the copy takes it once it runs again.
+TEST_F(LinkTest, ALiveCopyIsFoundWhetherBusyOrStopped) {
+    struct Case {
+        const char* what;
+        int32_t busyMs;
+        bool stopped;
+        int64_t boundMs; // how long the find may take
+    };
+    const Case cases[] = {
+        {"busy longer than two earlier waits of five seconds", 11000, false, 30000},
+        {"stopped", 0, true, 5000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        server = StartServer(directory, DISPLAY, c.busyMs);
+        if (c.stopped) {
+            ASSERT_EQ(kill(server.pid, SIGSTOP), 0);
+        }
+        int64_t start = NowMs();
+        EXPECT_TRUE(LinkFind(CLASS_NAME, TITLE)) << "a live copy was taken for none";
+        EXPECT_LT(NowMs() - start, c.boundMs);
+        EXPECT_TRUE(LinkResume(CLASS_NAME, TITLE));
+        EXPECT_LT(NowMs() - start, c.boundMs) << "the resume waited again";
+        if (c.stopped) {
+            EXPECT_TRUE(Deliveries(&server, 1, 200).empty()) << "a stopped copy served";
+            ASSERT_EQ(kill(server.pid, SIGCONT), 0);
+        }
+        std::vector<Delivered> got = Deliveries(&server, 2, 2000);
+        ASSERT_EQ(got.size(), 1u);
+        EXPECT_TRUE(IsResume(got[0]));
+        StopServer(&server);
+        LinkShutdown();
+    }
+}
+
+// Starts beside a stopped copy fill its queue of connections; a start after that still finds
+// the copy (it cannot leave a request of its own), and once the copy runs again it comes forward.
+TEST_F(LinkTest, AStoppedCopyWithAFullQueueIsStillFound) {
+    server = StartServer(directory, DISPLAY);
+    ASSERT_EQ(kill(server.pid, SIGSTOP), 0);
+    for (int start = 0; start < 12; ++start) {
+        SCOPED_TRACE("start " + std::to_string(start + 1));
+        int64_t begun = NowMs();
+        EXPECT_TRUE(LinkFind(CLASS_NAME, TITLE)) << "a live copy was taken for none";
+        EXPECT_TRUE(LinkResume(CLASS_NAME, TITLE));
+        EXPECT_LT(NowMs() - begun, 10000);
+        LinkShutdown();
+    }
+    ASSERT_EQ(kill(server.pid, SIGCONT), 0);
+    std::vector<Delivered> got = Deliveries(&server, 1, 5000);
+    ASSERT_FALSE(got.empty());
+    EXPECT_TRUE(IsResume(got[0]));
+}
+
+// SIGQUIT ends a copy with its default action, but its socket goes first.
+TEST_F(LinkTest, ACopyEndedBySigquitLeavesNoSocket) {
+    rlimit none{0, 0};
+    setrlimit(RLIMIT_CORE, &none); // no core file of the child
+    server = StartServer(directory, DISPLAY);
+    ASSERT_FALSE(OnlyFile(directory, ".sock").empty());
+    ASSERT_EQ(kill(server.pid, SIGQUIT), 0);
+    int status = 0;
+    ASSERT_EQ(waitpid(server.pid, &status, 0), server.pid);
+    server.pid = -1;
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGQUIT) << status;
+    EXPECT_EQ(OnlyFile(directory, ".sock"), "");
 }
 
 TEST_F(LinkTest, OnlyTheExactClassAndTitleAreFound) {
