@@ -1,16 +1,18 @@
 # Front door: every command a player or developer needs; each one sets itself up.
 
-BUILD_PACKAGES := cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libbenchmark-dev \
-                  libsdl2-dev libx11-dev libpng-dev
+# The game alone (make play); the tests and benchmarks add GoogleTest and Google Benchmark.
+PLAY_PACKAGES  := cmake ninja-build g++ pkg-config libsdl2-dev libx11-dev libpng-dev
+BUILD_PACKAGES := $(PLAY_PACKAGES) libgtest-dev libgmock-dev libbenchmark-dev
 TEST_PACKAGES  := $(BUILD_PACKAGES) clang libclang-rt-14-dev xvfb xauth openbox libx11-dev libxtst-dev \
                   desktop-file-utils appstream lintian dpkg-dev fakeroot file man-db \
-                  emscripten nodejs chromium
+                  emscripten nodejs chromium brotli zopfli
 BENCH_PACKAGES := $(BUILD_PACKAGES) xvfb xauth libx11-dev libxtst-dev liblz4-dev libzstd-dev \
-                  lz4 zstd emscripten nodejs chromium
+                  lz4 zstd emscripten nodejs chromium brotli zopfli
 ART_PACKAGES   := $(BUILD_PACKAGES) libfreetype-dev fonts-dejavu-core
-# The browser build: Debian's Emscripten (with its clang, lld, binaryen and Node's acorn). The
-# browser tests and benchmarks (in TEST_ and BENCH_PACKAGES) add Debian's Chromium.
-WEB_PACKAGES   := $(BUILD_PACKAGES) emscripten nodejs
+# The browser build: Debian's Emscripten (with its clang, lld, binaryen and Node's acorn), and
+# brotli and zopfli for the compressed copies of the page's files. The browser tests and
+# benchmarks (in TEST_ and BENCH_PACKAGES) add Debian's Chromium.
+WEB_PACKAGES   := $(PLAY_PACKAGES) emscripten nodejs brotli zopfli
 
 BUILD      ?= build
 ASAN_BUILD ?= build-asan
@@ -33,10 +35,17 @@ CONFIGURE = cmake -S . -G Ninja -Wno-dev
 
 build:
 	@scripts/ensure-packages.sh $(BUILD_PACKAGES)
-	@$(CONFIGURE) -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+	@$(CONFIGURE) -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTOVRIN_TESTS=ON >/dev/null
 	@cmake --build $(BUILD) -j $(JOBS)
 
-play: build
+# The game and nothing else. A new build folder leaves the tests out; one that has them keeps
+# them (the build rules of the game are the same either way), so play and test never undo each
+# other's configuration. Only a compiler's words show, no progress lines.
+play:
+	@scripts/ensure-packages.sh $(PLAY_PACKAGES)
+	@[ -f $(BUILD)/build.ninja ] || \
+	    $(CONFIGURE) -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTOVRIN_TESTS=OFF >/dev/null
+	@scripts/build-quietly.sh $(BUILD) $(JOBS) tovrin
 	@$(BUILD)/shell/tovrin
 
 # Node's package manager comes with Node from most sources; Debian packages it apart.
@@ -47,8 +56,9 @@ npm:
 # Emscripten into $(WEB_BUILD)/web.
 web:
 	@scripts/ensure-packages.sh $(WEB_PACKAGES)
-	@$(CONFIGURE) -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-	@cmake --build $(BUILD) -j $(JOBS) --target rescomp
+	@[ -f $(BUILD)/build.ninja ] || \
+	    $(CONFIGURE) -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTOVRIN_TESTS=OFF >/dev/null
+	@scripts/build-quietly.sh $(BUILD) $(JOBS) rescomp
 	@JOBS=$(JOBS) scripts/build-web.sh $(BUILD)/tools/rescomp/rescomp $(WEB_BUILD)
 
 web-play: web
@@ -56,7 +66,7 @@ web-play: web
 
 test: npm
 	@scripts/ensure-packages.sh $(TEST_PACKAGES)
-	@$(CONFIGURE) -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	@$(CONFIGURE) -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTOVRIN_TESTS=ON \
 	    -DTOVRIN_WEB_BUILD=$(abspath $(WEB_BUILD)) >/dev/null
 	cmake --build $(BUILD) -j $(JOBS)
 	@# The browser build and the tests' Node packages come before the tests, so that no test
@@ -74,7 +84,7 @@ test: npm
 
 soak:
 	@scripts/ensure-packages.sh $(BUILD_PACKAGES)
-	@$(CONFIGURE) -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+	@$(CONFIGURE) -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTOVRIN_TESTS=ON >/dev/null
 	cmake --build $(BUILD) -j $(JOBS) --target test_interface
 	TOVRIN_SOAK_MESSAGES=$(SOAK_MESSAGES) $(BUILD)/tests/interface/test_interface \
 	    --gtest_filter='SoakTest.*'
@@ -87,13 +97,13 @@ fuzz:
 
 stress:
 	@scripts/ensure-packages.sh $(BUILD_PACKAGES)
-	@$(CONFIGURE) -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+	@$(CONFIGURE) -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTOVRIN_TESTS=ON >/dev/null
 	cmake --build $(BUILD) -j $(JOBS) --target start_stress start_probe
 	$(BUILD)/tests/platform/link/start_stress $(STRESS_ROUNDS)
 
 bench: npm web
 	@scripts/ensure-packages.sh $(BENCH_PACKAGES)
-	@$(CONFIGURE) -B $(BENCH_BUILD) -DCMAKE_BUILD_TYPE=Release -DTOVRIN_BENCH=ON \
+	@$(CONFIGURE) -B $(BENCH_BUILD) -DCMAKE_BUILD_TYPE=Release -DTOVRIN_BENCH=ON -DTOVRIN_TESTS=ON \
 	    -DTOVRIN_WEB_BUILD=$(abspath $(WEB_BUILD)) >/dev/null
 	cmake --build $(BENCH_BUILD) -j $(JOBS)
 	bench/run-benchmarks.sh $(BENCH_BUILD)

@@ -1,5 +1,5 @@
 // sprites.cpp: images, animation strips and digit counters drawn into the back buffer.
-#include <cstdio>
+#include <charconv>
 #include <cstring>
 
 #include "display/display.h"
@@ -78,8 +78,9 @@ int32_t PlayStrip(ScreenSurface* surface, int32_t x, int32_t y, const uint8_t* s
 
 int32_t DrawCounter(ScreenSurface* surface, int32_t x, int32_t y, const uint8_t* glyphs,
                     int32_t glyphWidth, int32_t glyphHeight, int32_t value) {
-    char text[16];
-    std::snprintf(text, sizeof(text), "%d", static_cast<int>(value));
+    // The standard signed base-10 conversion, without the whole of printf's formatting.
+    char text[16] = {};
+    std::to_chars(text, text + sizeof(text) - 1, value);
     int32_t length = static_cast<int32_t>(std::strlen(text));
     if (length > COUNTER_CELLS) {
         length = COUNTER_CELLS;

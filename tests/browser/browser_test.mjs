@@ -168,8 +168,9 @@ async function waitIdle(page, queuedAtLeast = 0) {
   );
 }
 
-async function openGame(browser, url, query = '') {
+async function openGame(browser, url, query = '', viewport = null) {
   const page = await browser.newPage();
+  if (viewport) await page.setViewport(viewport);
   const errors = [];
   page.on('pageerror', (error) => errors.push(String(error)));
   page.errors = errors;
@@ -695,7 +696,94 @@ const CASES = {
     await waitIdle(page);
     expectFrame(await readCanvas(page), script.scenes.game[0].frame, 'offline-startup');
   },
+
+  // The page's own words beside the game on a wide screen, the rules as the game's rules panel
+  // gives them, and nothing but the game on a phone held upright.
+  async layout(browser, url) {
+    const wide = await openGame(browser, url, '', { width: 1280, height: 800 });
+    expectFrame(await readCanvas(wide), script.scenes.game[0].frame, 'layout-wide');
+    const shown = await wide.evaluate(() => {
+      const box = (element) => {
+        const rect = element.getBoundingClientRect();
+        return { left: rect.left, right: rect.right, top: rect.top, bottom: rect.bottom, width: rect.width };
+      };
+      const aside = document.getElementById('aside');
+      const screen = box(document.getElementById('screen'));
+      // What is on top at points spread over the game's screen.
+      const covered = [];
+      for (const fx of [0.02, 0.5, 0.98]) {
+        for (const fy of [0.02, 0.5, 0.98]) {
+          const x = screen.left + fx * (screen.right - screen.left);
+          const y = screen.top + fy * (screen.bottom - screen.top);
+          const top = document.elementFromPoint(x, y);
+          if (!top || top.id !== 'screen') covered.push(`${x},${y}: ${top && (top.id || top.tagName)}`);
+        }
+      }
+      return {
+        aside: box(aside),
+        screen,
+        covered,
+        title: aside.querySelector('h1').textContent,
+        lines: [...aside.querySelectorAll('#how-to-play li')].map((item) => item.textContent.replace(/\s+/g, ' ').trim()),
+        link: aside.querySelector('a[href="#rules"]') !== null,
+        rulesShown: document.getElementById('rules').getBoundingClientRect().height > 0,
+      };
+    });
+    check(shown.aside.width >= 150, `the words beside the game are ${shown.aside.width} wide`);
+    check(shown.aside.right <= shown.screen.left, `the words reach over the game: ${JSON.stringify(shown)}`);
+    check(shown.covered.length === 0, `something lies over the game: ${shown.covered.join('; ')}`);
+    check(shown.title === 'Tovrin', `title ${shown.title}`);
+    check(shown.lines.length === 4 && /Start\/Stop/.test(shown.lines[0]), `how to play: ${JSON.stringify(shown.lines)}`);
+    check(shown.link && !shown.rulesShown, 'no link to the rules, or the rules show before it is followed');
+
+    // The words can be selected as a reader selects them: three clicks take a line.
+    const line = await wide.$('#how-to-play li');
+    const point = await line.boundingBox();
+    await wide.mouse.click(point.x + 5, point.y + point.height / 2, { count: 3 });
+    const selected = await wide.evaluate(() => String(window.getSelection()));
+    check(/Start\/Stop/.test(selected), `three clicks on a line select "${selected}"`);
+
+    // The link brings up the rules, word for word the rules panel's paragraphs.
+    await wide.click('a[href="#rules"]');
+    const rules = await wide.evaluate(() => {
+      const section = document.getElementById('rules');
+      return {
+        height: section.getBoundingClientRect().height,
+        paragraphs: [...section.querySelectorAll('p')].map((paragraph) => paragraph.textContent),
+      };
+    });
+    const expected = rulesPanelText();
+    check(rules.height > 0, 'the rules do not show once their link is followed');
+    check(JSON.stringify(rules.paragraphs) === JSON.stringify(expected), `rules ${JSON.stringify(rules.paragraphs)}, not ${JSON.stringify(expected)}`);
+    check((await wide.evaluate(() => window.tovrin.stats.queued)) === 0, 'reading the page reached the game');
+
+    // A phone held upright: only the game's stage shows anything. One copy plays at a time.
+    await wide.close();
+    const phone = await openGame(browser, url, '', { width: 390, height: 844, deviceScaleFactor: 3, isMobile: true, hasTouch: true });
+    expectFrame(await readCanvas(phone), script.scenes.game[0].frame, 'layout-phone');
+    const others = await phone.evaluate(() => {
+      const stage = document.getElementById('stage');
+      return [...document.body.querySelectorAll('*')]
+        .filter((element) => !stage.contains(element) && !['SCRIPT', 'STYLE', 'NOSCRIPT'].includes(element.tagName))
+        .filter((element) => {
+          const rect = element.getBoundingClientRect();
+          return rect.width > 0 && rect.height > 0 && element.checkVisibility({ visibilityProperty: true });
+        })
+        .map((element) => element.id || element.tagName);
+    });
+    check(others.length === 0, `beside the game on a phone held upright: ${others.join(', ')}`);
+  },
 };
+
+// The rules panel's paragraphs as the picture generator draws them, read from its text
+// catalogue here as C++ reads it: adjacent literals join, a comma ends a paragraph.
+function rulesPanelText() {
+  const source = readFileSync(new URL('../../resources/texts.h', import.meta.url), 'utf8');
+  const list = /RULES_PARAGRAPHS\[\]\s*=\s*\{([\s\S]*?)\};/.exec(source)[1];
+  return list.split(/"\s*,\s*"/).map((paragraph) =>
+    JSON.parse(`"${paragraph.trim().replace(/^"|"$/g, '').replace(/"\s+"/g, '')}"`)
+  );
+}
 
 const run = CASES[settings.case];
 if (!run) {

@@ -42,6 +42,11 @@ for size in 16 24 32 48 64 128 256; do
 done
 file "$root/$icons/scalable/apps/io.github.tovrin.Tovrin.svg" | grep -q "SVG Scalable Vector Graphics" ||
     { echo "the scalable icon is not SVG" >&2; exit 1; }
+# The project has no web address yet: none is installed or named by the package.
+if [ -n "$(dpkg-deb --field "$deb" Homepage)" ] || grep -rqI 'https\?://' "$root/usr/share/metainfo"; then
+    echo "the package names a web address the project does not have" >&2
+    exit 1
+fi
 desktop-file-validate "$root/usr/share/applications/io.github.tovrin.Tovrin.desktop"
 appstreamcli validate --no-net "$root/usr/share/metainfo/io.github.tovrin.Tovrin.metainfo.xml" >/dev/null
 

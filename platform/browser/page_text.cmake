@@ -1,0 +1,57 @@
+# page_text.cmake: reads the game's words out of the picture generator's text catalogue
+# (resources/texts.h) for the page, and makes them safe to put in HTML.
+
+# Sets <out> to the text named <name> in <file>: `NAME = "...";` gives one text, `NAME[] = {...};`
+# a list with one text per element. Adjacent literals join into one text, as in C++; the
+# escapes \" and \\ are the only ones the catalogue uses, and anything else is refused.
+function(tovrin_read_text_list file name out)
+    file(READ ${file} _source)
+    # The catalogue's texts hold no semicolon, so its first one ends the definition; CMake's
+    # lists use semicolons, so a text with one would be cut here too.
+    string(REGEX MATCH "[ \t]${name}(\\[\\])?[ \t]*=[^;]*" _definition "${_source}")
+    if(NOT _definition)
+        message(FATAL_ERROR "${file} has no text named ${name}")
+    endif()
+    string(REGEX REPLACE "^[^=]*=" "" _value "${_definition}")
+    set(_texts "")
+    set(_text "")
+    set(_open FALSE)
+    while(NOT _value STREQUAL "")
+        if(_value MATCHES "^[ \t\r\n{]+")
+            string(LENGTH "${CMAKE_MATCH_0}" _skip)
+        elseif(_value MATCHES "^\"(([^\"\\\\]|\\\\[\"\\\\])*)\"")
+            string(LENGTH "${CMAKE_MATCH_0}" _skip)
+            set(_literal "${CMAKE_MATCH_1}")
+            string(REPLACE "\\\"" "\"" _literal "${_literal}")
+            string(REPLACE "\\\\" "\\" _literal "${_literal}")
+            string(APPEND _text "${_literal}")
+            set(_open TRUE)
+        elseif(_value MATCHES "^[,}]")
+            set(_skip 1)
+            if(_open)
+                list(APPEND _texts "${_text}")
+            endif()
+            set(_text "")
+            set(_open FALSE)
+        else()
+            message(FATAL_ERROR "${file}: cannot read the text ${name} at: ${_value}")
+        endif()
+        string(SUBSTRING "${_value}" ${_skip} -1 _value)
+    endwhile()
+    if(_open)
+        list(APPEND _texts "${_text}")
+    endif()
+    if(NOT _texts)
+        message(FATAL_ERROR "${file}: the text ${name} is empty")
+    endif()
+    set(${out} "${_texts}" PARENT_SCOPE)
+endfunction()
+
+# Sets <out> to <text> with HTML's special characters written as references.
+function(tovrin_html_escape text out)
+    string(REPLACE "&" "&amp;" text "${text}")
+    string(REPLACE "<" "&lt;" text "${text}")
+    string(REPLACE ">" "&gt;" text "${text}")
+    string(REPLACE "\"" "&quot;" text "${text}")
+    set(${out} "${text}" PARENT_SCOPE)
+endfunction()
