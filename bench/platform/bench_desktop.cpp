@@ -475,6 +475,10 @@ int main() {
         Show(game6.values["scale_two_tables_ms"], "%.3f"), "-", "(info)", "");
     Row("  scaler alone, one 64K-entry table, s 6",
         Show(game6.values["scale_whole_table_ms"], "%.3f"), "-", "(info)", "");
+    Row("  sharp fill alone, 768 x 1024, frame (ms)", Show(game3.values["scale_fill_ms"], "%.3f"),
+        "-", "(info)", "");
+    Row("  sharp fill alone, 768 x 1024, one cell",
+        Show(game3.values["scale_fill_cell_ms"], "%.3f"), "-", "(info)", "");
     Stats slideIn = game3.values["slide_in_ratio"];
     Stats slideOut = game3.values["slide_out_ratio"];
     Row("slide-in wall / 1404 ms of sleeps", Show(slideIn, "%.3f"), "-", "<= 1.03",

@@ -22,7 +22,7 @@
 
 #include "bench/platform/measure.h"
 #include "display/display.h"
-#include "platform/desktop/desktop_scale.h"
+#include "platform/picture/picture_scale.h"
 #include "platform/platform.h"
 
 namespace {
@@ -94,6 +94,35 @@ void MeasureTables(const std::vector<uint8_t>& frame, int32_t scale) {
     Print("scale_whole_table_ms", one);
 }
 
+// The sharp scaler filling a 1280 x 1024 screen (768 x 1024, scale 3.2): a whole frame and one
+// 20 x 20 cell.
+void MeasureFill(const std::vector<uint8_t>& frame) {
+    ColourTables tables{};
+    BuildColourTables(&tables, 16, 8, 0);
+    PictureRect picture = FillRect(1280, 1024);
+    std::vector<uint32_t> window(static_cast<size_t>(picture.width) * picture.height);
+    WindowPixels target{reinterpret_cast<uint8_t*>(window.data()), picture.width * 4, picture.width,
+                        picture.height};
+    picture.x = 0;
+    const DeviceRect cell{120, 100, 140, 120};
+    std::vector<double> whole;
+    std::vector<double> one;
+    for (int round = 0; round < ROUNDS; ++round) {
+        double start = ProcessCpuMs();
+        for (int i = 0; i < 20; ++i) {
+            ScaleBand(tables, frame.data(), WHOLE_DEVICE, picture, target);
+        }
+        whole.push_back((ProcessCpuMs() - start) / 20);
+        start = ProcessCpuMs();
+        for (int i = 0; i < 200; ++i) {
+            ScaleBand(tables, frame.data(), cell, picture, target);
+        }
+        one.push_back((ProcessCpuMs() - start) / 200);
+    }
+    Print("scale_fill_ms", whole);
+    Print("scale_fill_cell_ms", one);
+}
+
 const ModuleRecord EMPTY_MODULE{nullptr, 0};
 
 } // namespace
@@ -138,6 +167,7 @@ int32_t WinMain(InstanceHandle, InstanceHandle, const char*, int32_t) {
     }
     const char* scaleText = std::getenv("BENCH_SCALE");
     MeasureTables(a, scaleText != nullptr ? std::atoi(scaleText) : 3);
+    MeasureFill(a);
     MeasurePresents("full", a, b, server, ROUNDS, PRESENTS_PER_ROUND, Show);
     MeasurePresents("cell", a, cell, server, ROUNDS, PRESENTS_PER_ROUND, Show);
 

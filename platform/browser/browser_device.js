@@ -2,6 +2,10 @@
 // host events the game waits on, the canvas, the pointer, the keys, the page's visibility, the
 // modal dialog and the page that is left when the program ends.
 //
+// Frames go to a 240 x 320 canvas of the device's own and from there, each game pixel a square
+// of whole canvas pixels, to the page's canvas, whose size page.js sets: only the changed band
+// is drawn again.
+//
 // Event records are [input, a, b] with the numbers of the core's DeviceInput.
 
 mergeInto(LibraryManager.library, {
@@ -23,6 +27,9 @@ mergeInto(LibraryManager.library, {
     canvas: null,
     context: null,
     image: null,
+    // The frame at the device's own size, the picture the page's canvas is drawn from.
+    frame: null,
+    frameContext: null,
     // The pen: the pointer that pressed on the canvas, and the last device pixel it was at.
     pen: { id: -1, x: 0, y: 0 },
     windowShown: false,
@@ -38,7 +45,8 @@ mergeInto(LibraryManager.library, {
     },
 
     // The device pixel nearest to a point of the page: a release off the canvas still lands on
-    // the screen's edge, as the handheld's pen never leaves its screen.
+    // the screen's edge, as the handheld's pen never leaves its screen. The canvas's box is the
+    // screen's place on the page in either scale, so the point maps through it.
     devicePoint: function (event) {
       var rect = TovrinDevice.canvas.getBoundingClientRect();
       var x = Math.floor(((event.clientX - rect.left) * TovrinDevice.WIDTH) / rect.width);
@@ -100,6 +108,17 @@ mergeInto(LibraryManager.library, {
       var canvas = document.getElementById('screen');
       device.canvas = canvas;
       device.context = canvas ? canvas.getContext('2d', { alpha: false }) : null;
+      if (device.context) {
+        device.frame = document.createElement('canvas');
+        device.frame.width = device.WIDTH;
+        device.frame.height = device.HEIGHT;
+        device.frameContext = device.frame.getContext('2d', { alpha: false });
+        if (window.tovrinPage) {
+          window.tovrinPage.redraw = function () {
+            device.drawBand(0, 0, device.WIDTH, device.HEIGHT);
+          };
+        }
+      }
 
       if (canvas) {
         canvas.addEventListener('pointerdown', function (event) {
@@ -140,6 +159,7 @@ mergeInto(LibraryManager.library, {
         });
         // A canvas whose picture the browser dropped is painted again by the program.
         canvas.addEventListener('contextrestored', function () {
+          device.drawBand(0, 0, device.WIDTH, device.HEIGHT);
           device.push(device.REDRAW, 0, 0);
         });
       }
@@ -214,6 +234,27 @@ mergeInto(LibraryManager.library, {
       };
     },
 
+    // The band of the device's frame onto the page's canvas, each pixel a square of whole canvas
+    // pixels (the canvas is a whole multiple of the screen: page.js).
+    drawBand: function (left, top, right, bottom) {
+      var device = TovrinDevice;
+      var canvas = device.canvas;
+      var factor = Math.max(1, Math.round(canvas.width / device.WIDTH));
+      var context = device.context;
+      context.imageSmoothingEnabled = false;
+      context.drawImage(
+        device.frame,
+        left,
+        top,
+        right - left,
+        bottom - top,
+        left * factor,
+        top * factor,
+        (right - left) * factor,
+        (bottom - top) * factor
+      );
+    },
+
     setState: function (state) {
       document.body.setAttribute('data-state', state);
     },
@@ -273,7 +314,8 @@ mergeInto(LibraryManager.library, {
       var pixels = new Uint8ClampedArray(HEAPU8.buffer, rgba, device.WIDTH * device.HEIGHT * 4);
       device.image = new ImageData(pixels, device.WIDTH, device.HEIGHT);
     }
-    device.context.putImageData(device.image, 0, 0, left, top, right - left, bottom - top);
+    device.frameContext.putImageData(device.image, 0, 0, left, top, right - left, bottom - top);
+    device.drawBand(left, top, right, bottom);
     device.stats.frames++;
     if (device.stats.firstFrameMs < 0) {
       device.stats.firstFrameMs = performance.now();

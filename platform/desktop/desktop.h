@@ -28,10 +28,15 @@ void DesktopDraw(const uint8_t* frame);
 // Brings the focus ring in the window up to date with the core's focus: drawn over the focused
 // target, in window pixels over the picture (never into the game's frame), or taken away.
 void DesktopShowFocus();
+// How the picture takes the window: filling it (the default) or by whole factors. A change draws
+// the whole window again at the next DesktopDraw.
+void DesktopSetScaleMode(ScaleMode mode);
+ScaleMode DesktopScaleMode();
 // The size of the window's drawable area in pixels; false when it is not known.
 bool DesktopDrawableSize(int32_t* width, int32_t* height);
-// Where the picture lies in the window's drawable pixels (the letterbox of DesktopDrawableSize),
-// for turning a window point into a device pixel; all zero when it is not known.
+// Where the picture lies in the window's drawable pixels (its place in DesktopDrawableSize in the
+// scale mode in force), for turning a window point into a device pixel and for anything drawn
+// over the picture in window pixels; all zero when it is not known.
 PictureRect DesktopPicturePlace();
 
 // Closes the window and what drawing holds, at the end of the program.

@@ -1,5 +1,5 @@
 // desktop_main.cpp: the game's main() on the desktop: answer --help and --version, or run the
-// program, then close its window.
+// program (in whole-number scales with --integer-scale), then close its window.
 #include <cstdio>
 
 #include "platform/desktop/desktop.h"
@@ -9,12 +9,14 @@
 int main(int argc, char** argv) {
     switch (ReadCommandLine(argc, argv)) {
     case COMMAND_HELP:
-        std::printf("Usage: tovrin [--help] [--version]\n"
+        std::printf("Usage: tovrin [--integer-scale] [--help] [--version]\n"
                     "A puzzle on a 12 x 12 board: join every block into one group without\n"
                     "making a line of five.\n"
                     "\n"
-                    "  --help     show this help and exit\n"
-                    "  --version  show the version and exit\n"
+                    "  --integer-scale  scale the picture by whole numbers only, with black\n"
+                    "                   bars, instead of filling the window (F10 switches)\n"
+                    "  --help           show this help and exit\n"
+                    "  --version        show the version and exit\n"
                     "\n"
                     "Other arguments are ignored. Starting tovrin while it runs brings the\n"
                     "running game back. F11 or Alt+Enter switches full screen.\n");
@@ -25,6 +27,7 @@ int main(int argc, char** argv) {
     case COMMAND_RUN:
         break;
     }
+    DesktopSetScaleMode(AsksForIntegerScale(argc, argv) ? SCALE_INTEGER : SCALE_FILL);
     DesktopKeyLink();
     int32_t result = CoreRunProgram("");
     DesktopCloseWindow();

@@ -1,21 +1,23 @@
 // desktop_present.cpp: the picture in the desktop window, drawn by the device itself.
 //
 // On X11 the window's own pixels (SDL's window surface, shared memory with the X server) take the
-// picture: a changed band of the 5-6-5 frame is converted through two byte tables, scaled by the
-// largest whole factor that fits and handed over as one rectangle, so a one-cell change costs a
-// cell and no OpenGL stack is loaded for a 240 x 320 picture. A small rectangle goes to the X
-// server as a plain image request, copied into the connection, so that it needs no round trip to
-// learn when the shared pixels may be written again. Where the host gives no window
-// pixels of a plain 32-bit layout (Wayland, exotic X visuals), a streaming texture drawn by SDL's
-// renderer shows it instead. Presents never wait for the vertical sync: a panel slide is hundreds
-// of presents with a 6 ms sleep between them, and it must take about as long as its sleeps.
+// picture: a changed band of the 5-6-5 frame is converted through two byte tables, scaled sharply
+// to fill the window (or by the largest whole factor that fits, in the whole-number mode) and
+// handed over as one rectangle, so a one-cell change costs a cell and no OpenGL stack is loaded
+// for a 240 x 320 picture. A small rectangle goes to the X server as a plain image request,
+// copied into the connection, so that it needs no round trip to learn when the shared pixels may
+// be written again. Where the host gives no window pixels of a plain 32-bit layout (Wayland,
+// exotic X visuals), a streaming texture drawn by SDL's renderer shows it instead, in the same
+// place but by nearest neighbour. Presents never wait for the vertical sync: a panel slide is
+// hundreds of presents with a 6 ms sleep between them, and it must take about as long as its
+// sleeps.
 #include <SDL_syswm.h>
 
 #include <cstdio>
 
 #include "platform/desktop/desktop.h"
-#include "platform/desktop/desktop_scale.h"
 #include "platform/device.h"
+#include "platform/picture/picture_scale.h"
 
 namespace {
 
@@ -50,6 +52,8 @@ struct PresentState {
 constexpr int64_t DIRECT_PIXELS = 16384;
 
 PresentState present{};
+// Outlives the drawing state: the command line sets it before the window exists.
+ScaleMode scaleMode = SCALE_FILL;
 
 // The ring's two bands: dark outside, light inside, so it shows on the pale board, the gold
 // panel and the blue and orange balls alike.
@@ -113,7 +117,7 @@ WindowPixels PixelsOf(SDL_Surface* surface) {
 
 // Draws the ring over `rect` into the window's pixels; the area it covers.
 PictureRect PaintRing(SDL_Surface* surface, DeviceRect rect) {
-    PictureRect picture = LetterboxRect(surface->w, surface->h);
+    PictureRect picture = PicturePlace(scaleMode, surface->w, surface->h);
     PictureRect area = BandInWindow(rect, picture);
     const SDL_PixelFormat* format = surface->format;
     uint32_t outer = SDL_MapRGB(format, RING_OUTER[0], RING_OUTER[1], RING_OUTER[2]);
@@ -131,7 +135,7 @@ bool SurfaceIsDrawn(SDL_Surface* surface) {
 void DrawSurfaceWhole(SDL_Surface* surface, const uint8_t* frame) {
     WindowPixels pixels = PixelsOf(surface);
     if (frame != nullptr) {
-        PictureRect picture = LetterboxRect(surface->w, surface->h);
+        PictureRect picture = PicturePlace(scaleMode, surface->w, surface->h);
         PaintBars(picture, pixels);
         ScaleBand(present.tables, frame, WHOLE_DEVICE, picture, pixels);
         present.ringDrawn = FocusRect(&present.ring);
@@ -329,8 +333,9 @@ void DeviceShowFrame(const uint8_t* frame, DeviceRect changed) {
         DrawSurfaceWhole(surface, frame);
         return;
     }
-    PictureRect area = ScaleBand(present.tables, frame, changed,
-                                 LetterboxRect(surface->w, surface->h), PixelsOf(surface));
+    PictureRect area =
+        ScaleBand(present.tables, frame, changed, PicturePlace(scaleMode, surface->w, surface->h),
+                  PixelsOf(surface));
     if (area.width <= 0 || area.height <= 0) {
         return;
     }
@@ -406,7 +411,7 @@ void DesktopShowFocus() {
     if (surface == nullptr || !SurfaceIsDrawn(surface)) {
         return; // the next whole drawing brings the ring with it
     }
-    PictureRect picture = LetterboxRect(surface->w, surface->h);
+    PictureRect picture = PicturePlace(scaleMode, surface->w, surface->h);
     SDL_Rect rects[2];
     int count = 0;
     if (present.ringDrawn) {
@@ -455,6 +460,17 @@ bool DesktopDrawableSize(int32_t* width, int32_t* height) {
 PictureRect DesktopPicturePlace() {
     int32_t width = 0;
     int32_t height = 0;
-    return DesktopDrawableSize(&width, &height) ? LetterboxRect(width, height)
+    return DesktopDrawableSize(&width, &height) ? PicturePlace(scaleMode, width, height)
                                                 : PictureRect{0, 0, 0, 0};
+}
+
+void DesktopSetScaleMode(ScaleMode mode) {
+    if (mode != scaleMode) {
+        scaleMode = mode;
+        present.surfaceDrawn = false; // the picture moves: bars and all are drawn again
+    }
+}
+
+ScaleMode DesktopScaleMode() {
+    return scaleMode;
 }

@@ -11,7 +11,8 @@
 // is minimised (by the user, the window manager or another program), not when the keyboard
 // focus merely moves; the game's own hiding minimises the window; and restoring it from the
 // taskbar, alt-tab or the window manager is the resume a second start asks for. F11 and
-// Alt+Enter switch full screen, the desktop's business that the game never sees.
+// Alt+Enter switch full screen and F10 whole-number scales, the desktop's business that the game
+// never sees.
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -168,7 +169,7 @@ bool PointToDevice(int32_t x, int32_t y, bool nearest, int32_t* deviceX, int32_t
     if (!DesktopDrawableSize(&outputWidth, &outputHeight)) {
         return false;
     }
-    PictureRect picture = LetterboxRect(outputWidth, outputHeight);
+    PictureRect picture = PicturePlace(DesktopScaleMode(), outputWidth, outputHeight);
     int32_t px = WindowToDrawable(x, windowWidth, outputWidth);
     int32_t py = WindowToDrawable(y, windowHeight, outputHeight);
     return nearest ? DrawableToNearestDevice(picture, px, py, deviceX, deviceY)
@@ -246,12 +247,25 @@ bool AccessAction(const SDL_KeyboardEvent& key, DeviceAccessAction* action) {
     }
 }
 
-// Full screen shows the picture at the largest whole scale with bars; leaving it gives the
-// window back its size and place.
+// Full screen shows the picture filling the screen's height (or at the largest whole scale with
+// bars, in the whole-number mode); leaving it gives the window back its size and place.
 void ToggleFullScreen() {
     bool full = (SDL_GetWindowFlags(desktopWindow) & SDL_WINDOW_FULLSCREEN) != 0;
     SDL_SetWindowFullscreen(desktopWindow, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
     DesktopDraw(CoreShownFrame());
+}
+
+// F10 switches between filling the window and whole-number scales: the desktop's own key, which
+// the game never sees.
+bool ScaleKey(const SDL_KeyboardEvent& key) {
+    if (key.keysym.sym != SDLK_F10) {
+        return false;
+    }
+    if (key.type == SDL_KEYDOWN && key.repeat == 0) {
+        DesktopSetScaleMode(DesktopScaleMode() == SCALE_FILL ? SCALE_INTEGER : SCALE_FILL);
+        DesktopDraw(CoreShownFrame());
+    }
+    return true;
 }
 
 // True when the key event is the desktop's own full-screen switch, which the game never sees.
@@ -339,7 +353,7 @@ void HandleEvent(const SDL_Event& event) {
     }
     case SDL_KEYDOWN:
     case SDL_KEYUP: {
-        if (FullScreenKey(event.key)) {
+        if (FullScreenKey(event.key) || ScaleKey(event.key)) {
             break;
         }
         // The game hears its keys as always; the focus moves beside them.

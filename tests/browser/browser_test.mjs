@@ -9,7 +9,7 @@ import { createRequire } from 'node:module';
 import { execFileSync } from 'node:child_process';
 import { mkdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { join, resolve } from 'node:path';
-import { deflateSync } from 'node:zlib';
+import { deflateSync, inflateSync } from 'node:zlib';
 import { serve } from '../../scripts/serve-web.mjs';
 
 const WIDTH = 240;
@@ -123,6 +123,93 @@ function expectFrame(actual, expectedFile, label) {
   );
 }
 
+// A PNG of 8-bit RGB or RGBA, as Chromium's screenshots are, as { width, height, rgba }.
+function readPng(bytes) {
+  let offset = 8;
+  let width = 0;
+  let height = 0;
+  let channels = 4;
+  const data = [];
+  while (offset < bytes.length) {
+    const length = bytes.readUInt32BE(offset);
+    const type = bytes.toString('latin1', offset + 4, offset + 8);
+    const body = bytes.subarray(offset + 8, offset + 8 + length);
+    if (type === 'IHDR') {
+      width = body.readUInt32BE(0);
+      height = body.readUInt32BE(4);
+      if (body[8] !== 8 || (body[9] !== 6 && body[9] !== 2) || body[12] !== 0) throw new Error('unexpected PNG layout');
+      channels = body[9] === 6 ? 4 : 3;
+    } else if (type === 'IDAT') {
+      data.push(body);
+    }
+    offset += 12 + length;
+  }
+  const raw = inflateSync(Buffer.concat(data));
+  const stride = width * channels;
+  const pixels = Buffer.alloc(stride * height);
+  for (let y = 0; y < height; ++y) {
+    const filter = raw[y * (stride + 1)];
+    const line = raw.subarray(y * (stride + 1) + 1, (y + 1) * (stride + 1));
+    for (let i = 0; i < stride; ++i) {
+      const left = i >= channels ? pixels[y * stride + i - channels] : 0;
+      const up = y > 0 ? pixels[(y - 1) * stride + i] : 0;
+      const corner = y > 0 && i >= channels ? pixels[(y - 1) * stride + i - channels] : 0;
+      let add = 0;
+      if (filter === 1) add = left;
+      else if (filter === 2) add = up;
+      else if (filter === 3) add = (left + up) >> 1;
+      else if (filter === 4) {
+        const guess = left + up - corner;
+        const a = Math.abs(guess - left);
+        const b = Math.abs(guess - up);
+        const c = Math.abs(guess - corner);
+        add = a <= b && a <= c ? left : b <= c ? up : corner;
+      }
+      pixels[y * stride + i] = (line[i] + add) & 0xff;
+    }
+  }
+  const rgba = Buffer.alloc(width * height * 4);
+  for (let i = 0; i < width * height; ++i) {
+    rgba[i * 4] = pixels[i * channels];
+    rgba[i * 4 + 1] = pixels[i * channels + 1];
+    rgba[i * 4 + 2] = pixels[i * channels + 2];
+    rgba[i * 4 + 3] = 255;
+  }
+  return { width, height, rgba };
+}
+
+// Pixels of a shot of the page (one device pixel a page pixel) that are not the expected frame
+// filling `box` sharply: a pixel inside one game pixel shows it, one across game pixels' edges a
+// colour between theirs, channel by channel, give or take `slack`.
+function fillMismatches(shot, box, expected, slack) {
+  let wrong = 0;
+  for (let y = 0; y < box.height; ++y) {
+    for (let x = 0; x < box.width; ++x) {
+      const left = Math.floor((x * WIDTH) / box.width);
+      const right = Math.floor(((x + 1) * WIDTH - 1) / box.width);
+      const top = Math.floor((y * HEIGHT) / box.height);
+      const bottom = Math.floor(((y + 1) * HEIGHT - 1) / box.height);
+      const at = ((box.y + y) * shot.width + box.x + x) * 4;
+      for (let c = 0; c < 3; ++c) {
+        let low = 255;
+        let high = 0;
+        for (let dy = top; dy <= bottom; ++dy) {
+          for (let dx = left; dx <= right; ++dx) {
+            const value = expected[(dy * WIDTH + dx) * 4 + c];
+            low = Math.min(low, value);
+            high = Math.max(high, value);
+          }
+        }
+        if (shot.rgba[at + c] < low - slack || shot.rgba[at + c] > high + slack) {
+          ++wrong;
+          break;
+        }
+      }
+    }
+  }
+  return wrong;
+}
+
 // ---------------------------------------------------------------------------------------------
 // The browser and the page.
 
@@ -180,15 +267,62 @@ async function openGame(browser, url, query = '', viewport = null) {
   return page;
 }
 
+// The frame on the canvas, which holds it at a whole factor: each game pixel must be a square
+// of canvas pixels of one colour; a square that is not comes back transparent, to differ.
 async function readCanvas(page) {
-  const encoded = await page.evaluate(() => {
+  const encoded = await page.evaluate((width, height) => {
     const canvas = document.getElementById('screen');
+    const factor = canvas.width / width;
     const data = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
+    const frame = new Uint8Array(width * height * 4);
+    const whole = Number.isInteger(factor) && canvas.height === height * factor;
+    for (let y = 0; y < height; ++y) {
+      for (let x = 0; x < width; ++x) {
+        const first = (y * factor * canvas.width + x * factor) * 4;
+        let same = whole;
+        for (let v = 0; v < factor && same; ++v) {
+          for (let u = 0; u < factor && same; ++u) {
+            const at = ((y * factor + v) * canvas.width + x * factor + u) * 4;
+            same = data[at] === data[first] && data[at + 1] === data[first + 1] && data[at + 2] === data[first + 2];
+          }
+        }
+        frame.set(same ? data.subarray(first, first + 4) : [255, 0, 255, 0], (y * width + x) * 4);
+      }
+    }
     let text = '';
-    for (let i = 0; i < data.length; i += 0x8000) text += String.fromCharCode.apply(null, data.subarray(i, i + 0x8000));
+    for (let i = 0; i < frame.length; i += 0x8000) text += String.fromCharCode.apply(null, frame.subarray(i, i + 0x8000));
     return btoa(text);
-  });
+  }, WIDTH, HEIGHT);
   return Buffer.from(encoded, 'base64');
+}
+
+// The canvas's box on the page, its backing size and its rendering.
+async function screenLayout(page) {
+  return page.evaluate(() => {
+    const canvas = document.getElementById('screen');
+    const box = canvas.getBoundingClientRect();
+    return {
+      width: box.width,
+      height: box.height,
+      left: box.left,
+      top: box.top,
+      canvasWidth: canvas.width,
+      canvasHeight: canvas.height,
+      rendering: getComputedStyle(canvas).imageRendering,
+      viewportWidth: document.documentElement.clientWidth,
+      viewportHeight: document.documentElement.clientHeight,
+    };
+  });
+}
+
+// Sets the viewport and waits until the page has refitted the screen to the given width; the
+// page refits on its resize event, which may come a moment after the new viewport.
+async function refit(page, viewport, width) {
+  await page.setViewport(viewport);
+  await page
+    .waitForFunction((wanted) => Math.abs(document.getElementById('screen').getBoundingClientRect().width - wanted) < 0.01, { timeout: STEP_TIMEOUT_MS }, width)
+    .catch(() => {});
+  return screenLayout(page);
 }
 
 // The page point at the middle of a device pixel.
@@ -612,45 +746,69 @@ const CASES = {
     check((await page.evaluate(() => window.tovrin.stats.queued)) === queued, 'a tap went through the dialog');
   },
 
-  // Title, icon, manifest, the screen's whole-number scale, and a start with the network gone.
+  // The screen's size and place on pages of many sizes, in both scales: the canvas holds the
+  // frame exactly at a whole factor, is smoothed down only where the page is no exact multiple,
+  // and what the page shows is sharp: every pixel inside a game pixel is that pixel's colour.
+  async sizes(browser, url) {
+    const expected = frameToRgba(readFileSync(join(settings.expected, script.scenes.game[0].frame)));
+    const cases = [
+      // The query, the viewport, the screen's box in page pixels, the canvas's backing width.
+      { query: '', viewport: { width: 800, height: 1000 }, box: [25, 0, 750, 1000], canvas: 960, smooth: true },
+      { query: '', viewport: { width: 333, height: 777 }, box: [0, 166.5, 333, 444], canvas: 480, smooth: true },
+      { query: '', viewport: { width: 1279, height: 400 }, box: [489.5, 0, 300, 400], canvas: 480, smooth: true },
+      { query: '', viewport: { width: 720, height: 960 }, box: [0, 0, 720, 960], canvas: 720, smooth: false },
+      { query: '', viewport: { width: 200, height: 200 }, box: [25, 0, 150, 200], canvas: 240, smooth: true },
+      // 1.5 device pixels a page pixel: 1200 x 1500 device pixels, filled 1125 x 1500.
+      { query: '', viewport: { width: 800, height: 1000, deviceScaleFactor: 1.5 }, box: [25, 0, 750, 1000], canvas: 1200, smooth: true },
+      { query: '?scale=integer', viewport: { width: 800, height: 1000 }, box: [40, 20, 720, 960], canvas: 720, smooth: false },
+      // Smaller than the screen: still whole-sized, once.
+      { query: '?scale=integer', viewport: { width: 200, height: 200 }, box: [-20, -60, 240, 320], canvas: 240, smooth: false },
+      // Four times the screen: each game pixel a square of 4 x 4 device pixels, 640 page pixels.
+      { query: '?scale=integer', viewport: { width: 800, height: 1000, deviceScaleFactor: 1.5 }, box: [80, 73.33, 640, 853.33], canvas: 960, smooth: false },
+    ];
+    // One page at a time: a second tab would find the game running in the first.
+    let page = null;
+    for (const c of cases) {
+      const label = `${c.query || 'fill'} ${c.viewport.width} x ${c.viewport.height} at ${c.viewport.deviceScaleFactor || 1}`;
+      if (!page || page.query !== c.query) {
+        if (page) {
+          check(page.errors.length === 0, `page errors: ${page.errors.join('; ')}`);
+          await page.close();
+        }
+        page = await openGame(browser, url, c.query);
+        page.query = c.query;
+      }
+      const layout = await refit(page, c.viewport, c.box[2]);
+      const [left, top, width, height] = c.box;
+      check(
+        Math.abs(layout.left - left) <= 0.5 && Math.abs(layout.top - top) <= 0.5 && Math.abs(layout.width - width) < 0.01 && Math.abs(layout.height - height) < 0.01,
+        `${label}: screen at ${layout.left}, ${layout.top}, ${layout.width} x ${layout.height}`
+      );
+      check(layout.canvasWidth === c.canvas && layout.canvasHeight === (c.canvas * HEIGHT) / WIDTH, `${label}: canvas ${layout.canvasWidth} x ${layout.canvasHeight}`);
+      const smooth = layout.rendering === 'auto';
+      check(smooth === c.smooth, `${label}: rendering ${layout.rendering}`);
+      // A new canvas size drew the frame again, whole.
+      expectFrame(await readCanvas(page), script.scenes.game[0].frame, `sizes-${c.query ? 'integer' : 'fill'}-${c.viewport.width}x${c.viewport.height}`);
+      if ((c.viewport.deviceScaleFactor || 1) === 1 && left >= 0 && top >= 0) {
+        const shot = readPng(await page.screenshot({ type: 'png' }));
+        const box = { x: Math.round(layout.left), y: Math.round(layout.top), width, height };
+        const wrong = fillMismatches(shot, box, expected, 3);
+        check(wrong === 0, `${label}: ${wrong} page pixels are not the sharp picture`);
+      }
+    }
+    check(page.errors.length === 0, `page errors: ${page.errors.join('; ')}`);
+  },
+
+  // Title, icon, manifest, and a start with the network gone.
   async page(browser, url) {
     const page = await openGame(browser, url);
     check((await page.title()) === 'Tovrin', `title ${await page.title()}`);
     const layout = await page.evaluate(() => {
-      const box = document.getElementById('screen').getBoundingClientRect();
       const style = getComputedStyle(document.getElementById('screen'));
       const body = getComputedStyle(document.body);
-      return {
-        width: box.width,
-        height: box.height,
-        left: box.left,
-        top: box.top,
-        rendering: style.imageRendering,
-        touch: style.touchAction,
-        select: body.userSelect,
-        overflow: body.overflow,
-        viewportWidth: document.documentElement.clientWidth,
-        viewportHeight: document.documentElement.clientHeight,
-      };
+      return { touch: style.touchAction, select: body.userSelect, overflow: body.overflow };
     });
-    // 800 x 1000 fits three times 240 x 320.
-    check(layout.width === 720 && layout.height === 960, `screen ${layout.width} x ${layout.height}`);
-    check(Math.abs(layout.left - (layout.viewportWidth - 720) / 2) <= 0.5, `screen not centred: left ${layout.left}`);
-    check(Math.abs(layout.top - (layout.viewportHeight - 960) / 2) <= 0.5, `screen not centred: top ${layout.top}`);
-    check(layout.rendering === 'pixelated' || layout.rendering === 'crisp-edges', `rendering ${layout.rendering}`);
     check(layout.touch === 'none' && layout.select === 'none' && layout.overflow === 'hidden', JSON.stringify(layout));
-    // A viewport smaller than the screen still shows it whole-sized, once.
-    await page.setViewport({ width: 200, height: 200 });
-    // The page refits on its resize event, which may come a moment after the new viewport.
-    const small = await page
-      .waitForFunction(() => document.getElementById('screen').getBoundingClientRect().width === 240, { timeout: STEP_TIMEOUT_MS })
-      .then(() => 240, () => page.evaluate(() => document.getElementById('screen').getBoundingClientRect().width));
-    check(small === 240, `screen ${small} wide in a small viewport`);
-    // At 1.5 device pixels a page pixel, 1200 x 1500 device pixels fit four times the screen:
-    // each game pixel is a square of 4 x 4 device pixels, 640 page pixels across.
-    await page.setViewport({ width: 800, height: 1000, deviceScaleFactor: 1.5 });
-    await page.waitForFunction(() => document.getElementById('screen').getBoundingClientRect().width === 640, { timeout: STEP_TIMEOUT_MS });
-    await page.setViewport({ width: 800, height: 1000 });
 
     const manifest = await page.evaluate(async () => {
       const link = document.querySelector('link[rel="manifest"]');

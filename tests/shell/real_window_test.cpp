@@ -300,7 +300,7 @@ TEST(CommandLineTest, HelpAndVersionPrintAndEndWithoutAWindow) {
         std::string firstLine;
     };
     const Case cases[] = {
-        {"--help", "Usage: tovrin [--help] [--version]"},
+        {"--help", "Usage: tovrin [--integer-scale] [--help] [--version]"},
         {"--version", std::string("tovrin ") + TOVRIN_VERSION},
     };
     for (const Case& c : cases) {

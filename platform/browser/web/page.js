@@ -1,4 +1,4 @@
-// page.js: the page around the game: the screen's whole-number scale, the message dialog, the
+// page.js: the page around the game: the screen's size on the page, the message dialog, the
 // notices' buttons, offline use through the service worker, and what the program's loader needs.
 'use strict';
 
@@ -6,17 +6,45 @@
   var WIDTH = 240;
   var HEIGHT = 320;
 
-  // The largest whole factor of device pixels that fits the viewport, at least 1; the canvas is
-  // then exactly 240 x 320 times that many device pixels, each game pixel a square of them.
+  // ?scale=integer keeps whole-number scales; otherwise the screen fills the page.
+  var integerScale = new URLSearchParams(location.search).get('scale') === 'integer';
+
+  // The screen's place in device pixels, as every device places it: filling the largest
+  // rectangle of its shape, or at the largest whole factor that fits (at least 1).
+  function screenSize(width, height) {
+    if (integerScale) {
+      var factor = Math.max(1, Math.floor(Math.min(width / WIDTH, height / HEIGHT)));
+      return { width: WIDTH * factor, height: HEIGHT * factor };
+    }
+    var widthForHeight = Math.floor((height * WIDTH) / HEIGHT);
+    if (widthForHeight <= width) return { width: widthForHeight, height: height };
+    return { width: width, height: Math.floor((width * HEIGHT) / WIDTH) };
+  }
+
+  // Sharp at any size: the canvas holds the screen at the smallest whole factor that reaches
+  // its size on the page, each game pixel a square of canvas pixels (browser_device.js draws
+  // it so), and the browser's smooth filter takes it the rest of the way down, which blends
+  // only the device pixels across each game pixel's edge. At an exact multiple the canvas is
+  // shown pixel for pixel, unfiltered.
   function fitScreen() {
     var canvas = document.getElementById('screen');
     if (!canvas) return;
     var ratio = window.devicePixelRatio || 1;
-    var width = document.documentElement.clientWidth * ratio;
-    var height = document.documentElement.clientHeight * ratio;
-    var factor = Math.max(1, Math.floor(Math.min(width / WIDTH, height / HEIGHT)));
-    canvas.style.width = (WIDTH * factor) / ratio + 'px';
-    canvas.style.height = (HEIGHT * factor) / ratio + 'px';
+    var size = screenSize(
+      Math.floor(document.documentElement.clientWidth * ratio),
+      Math.floor(document.documentElement.clientHeight * ratio)
+    );
+    var factor = Math.max(1, Math.ceil(Math.max(size.width / WIDTH, size.height / HEIGHT)));
+    var exact = size.width === WIDTH * factor && size.height === HEIGHT * factor;
+    canvas.style.width = size.width / ratio + 'px';
+    canvas.style.height = size.height / ratio + 'px';
+    canvas.classList.toggle('smooth', !exact);
+    if (canvas.width !== WIDTH * factor || canvas.height !== HEIGHT * factor) {
+      // A new size clears the canvas: the device draws the last frame again.
+      canvas.width = WIDTH * factor;
+      canvas.height = HEIGHT * factor;
+      if (typeof window.tovrinPage.redraw === 'function') window.tovrinPage.redraw();
+    }
   }
 
   function watchRatio() {
@@ -58,7 +86,8 @@
     document.body.setAttribute('data-state', 'failed');
   }
 
-  window.tovrinPage = { messageBox: messageBox, fitScreen: fitScreen };
+  // redraw: set by the device, to draw the last frame again on a new canvas size.
+  window.tovrinPage = { messageBox: messageBox, fitScreen: fitScreen, redraw: null };
 
   window.Module = {
     print: function (text) {

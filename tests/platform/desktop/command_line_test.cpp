@@ -21,6 +21,8 @@ TEST(DesktopCommandLineTest, HelpAndVersionAreAnsweredEverythingElseIgnored) {
         {{"extra", "--version", "--help"}, COMMAND_VERSION}, // the first one decides
         {{"--help", "--version"}, COMMAND_HELP},
         {{"--", "--help"}, COMMAND_RUN}, // after "--" nothing is an option
+        {{"--integer-scale"}, COMMAND_RUN},
+        {{"--integer-scale", "--help"}, COMMAND_HELP},
     };
     for (const Case& c : cases) {
         std::vector<const char*> argv = {"tovrin"};
@@ -30,5 +32,25 @@ TEST(DesktopCommandLineTest, HelpAndVersionAreAnsweredEverythingElseIgnored) {
             shown += std::string(" '") + a + "'";
         }
         EXPECT_EQ(ReadCommandLine(static_cast<int>(argv.size()), argv.data()), c.expected) << shown;
+    }
+}
+
+TEST(DesktopCommandLineTest, IntegerScaleIsAskedOnlyByItsExactWordBeforeTheEnd) {
+    struct Case {
+        std::vector<const char*> arguments; // after the program's name
+        bool expected;
+    };
+    const Case cases[] = {
+        {{}, false},
+        {{"--integer-scale"}, true},
+        {{"level9", "--integer-scale", "--help"}, true},
+        {{"--integer-scale=1", "-integer-scale", "--integer"}, false},
+        {{"--", "--integer-scale"}, false},
+    };
+    for (const Case& c : cases) {
+        std::vector<const char*> argv = {"tovrin"};
+        argv.insert(argv.end(), c.arguments.begin(), c.arguments.end());
+        EXPECT_EQ(AsksForIntegerScale(static_cast<int>(argv.size()), argv.data()), c.expected)
+            << argv.size() - 1 << " arguments, the first " << (argv.size() > 1 ? argv[1] : "");
     }
 }

@@ -1,11 +1,12 @@
 // window_test.cpp: the desktop device in a real X window under a private Xvfb with openbox as
 // the window manager, driven through the window probe: the picture on screen, the pen, keys,
-// minimising and restoring, focus changes, full screen, sizes, close, a second start and the
-// message box.
+// minimising and restoring, focus changes, full screen, sizes in both scale modes, close, a
+// second start and the message box.
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -72,6 +73,48 @@ int64_t Mismatches(const XTestImage& shot, int32_t left, int32_t top, int32_t sc
     return wrong;
 }
 
+// Pixels of the shot that are not the probe's pattern filling `picture` sharply: a window pixel
+// inside one device pixel shows that pixel, one across device pixels' edges a colour between
+// theirs, channel by channel; the area outside the picture is black.
+int64_t FillMismatches(const XTestImage& shot, const XTestGeometry& picture) {
+    int64_t wrong = 0;
+    for (int32_t y = 0; y < shot.height; ++y) {
+        for (int32_t x = 0; x < shot.width; ++x) {
+            const uint8_t* got = &shot.rgb[(static_cast<size_t>(y) * shot.width + x) * 3];
+            int32_t u = x - picture.x;
+            int32_t v = y - picture.y;
+            uint8_t low[3] = {0, 0, 0};
+            uint8_t high[3] = {0, 0, 0};
+            if (u >= 0 && v >= 0 && u < picture.width && v < picture.height) {
+                // The device pixels window pixel (u, v) covers: [u, u + 1) * 240 / width across.
+                int32_t left = u * PROBE_WIDTH / picture.width;
+                int32_t right = ((u + 1) * PROBE_WIDTH - 1) / picture.width;
+                int32_t top = v * PROBE_HEIGHT / picture.height;
+                int32_t bottom = ((v + 1) * PROBE_HEIGHT - 1) / picture.height;
+                low[0] = low[1] = low[2] = 255;
+                for (int32_t dy = top; dy <= bottom; ++dy) {
+                    for (int32_t dx = left; dx <= right; ++dx) {
+                        uint16_t value = ProbePixel(dx, dy);
+                        uint8_t channel[3] = {Expand(value >> 11, 5), Expand(value >> 5 & 63, 6),
+                                              Expand(value & 31, 5)};
+                        for (int c = 0; c < 3; ++c) {
+                            low[c] = std::min(low[c], channel[c]);
+                            high[c] = std::max(high[c], channel[c]);
+                        }
+                    }
+                }
+            }
+            for (int c = 0; c < 3; ++c) {
+                if (int(got[c]) < int(low[c]) - 8 || int(got[c]) > int(high[c]) + 8) {
+                    ++wrong;
+                    break;
+                }
+            }
+        }
+    }
+    return wrong;
+}
+
 // The picture settles once X has drawn it; retry a few times before calling it wrong.
 int64_t SettledMismatches(XTestDisplay* x, uint64_t window, int32_t left, int32_t top,
                           int32_t scale, const char* name, const bool* inverted = nullptr) {
@@ -90,6 +133,32 @@ int64_t SettledMismatches(XTestDisplay* x, uint64_t window, int32_t left, int32_
         XTestWritePpm(shot, std::string(TOVRIN_TEST_OUTPUT) + "/" + name + ".ppm");
     }
     return wrong;
+}
+
+// The same for the pattern filling `picture` sharply.
+int64_t SettledFillMismatches(XTestDisplay* x, uint64_t window, const XTestGeometry& picture,
+                              const char* name) {
+    int64_t wrong = -1;
+    XTestImage shot;
+    for (int attempt = 0; attempt < 20 && wrong != 0; ++attempt) {
+        if (XTestScreenshot(x, window, &shot)) {
+            wrong = FillMismatches(shot, picture);
+        }
+        if (wrong != 0) {
+            usleep(100 * 1000);
+        }
+    }
+    if (wrong != 0) {
+        std::filesystem::create_directories(TOVRIN_TEST_OUTPUT);
+        XTestWritePpm(shot, std::string(TOVRIN_TEST_OUTPUT) + "/" + name + ".ppm");
+    }
+    return wrong;
+}
+
+// The window pixel under the centre of device pixel `device` when `size` window pixels from
+// `origin` show `deviceSize` of them.
+int32_t CentreOf(int32_t device, int32_t origin, int32_t size, int32_t deviceSize) {
+    return origin + (2 * device + 1) * size / (2 * deviceSize);
 }
 
 // The message box's picture once X shows it, exactly as the dialog drawing makes it; on a
@@ -141,17 +210,22 @@ class RealWindowTest : public testing::Test {
         XTestStop(&x);
         std::filesystem::remove_all(runtime);
     }
-    // `live`: the probe inverts the cell under each pen-down (PROBE_LIVE).
-    XTestChild Start(bool live = false) {
+    // `live`: the probe inverts the cell under each pen-down (PROBE_LIVE); `integer`: it starts
+    // with --integer-scale.
+    XTestChild Start(bool live = false, bool integer = false) {
         std::vector<std::string> environment = {"XDG_RUNTIME_DIR=" + runtime, "SDL_VIDEODRIVER"};
         if (live) {
             environment.push_back("PROBE_LIVE=1");
         }
-        return XTestSpawn(x, {WINDOW_PROBE}, environment);
+        std::vector<std::string> arguments = {WINDOW_PROBE};
+        if (integer) {
+            arguments.push_back("--integer-scale");
+        }
+        return XTestSpawn(x, arguments, environment);
     }
     // Starts the first copy and waits for its window at its final size.
-    uint64_t StartFirst(bool live = false) {
-        first = Start(live);
+    uint64_t StartFirst(bool live = false, bool integer = false) {
+        first = Start(live, integer);
         std::string line;
         EXPECT_TRUE(XTestReadLine(&first, WAIT_MS, &line)) << XTestReadErrors(&first);
         EXPECT_EQ(line, "ready");
@@ -204,8 +278,8 @@ TEST_F(RealWindowTest, ClicksArriveAsPenDownAndUpAtTheDevicePixel) {
     }
 }
 
-TEST_F(RealWindowTest, ResizedWindowKeepsTheAspectWithBarsAndThePenFollows) {
-    uint64_t window = StartFirst();
+TEST_F(RealWindowTest, ResizedWindowInWholeNumbersKeepsBarsAndThePenFollows) {
+    uint64_t window = StartFirst(false, true);
     ASSERT_NE(window, 0u);
     ASSERT_TRUE(XTestResizeWindow(&x, window, 1000, 700));
     ASSERT_TRUE(XTestWaitForSize(&x, window, 1000, 700, WAIT_MS));
@@ -220,6 +294,53 @@ TEST_F(RealWindowTest, ResizedWindowKeepsTheAspectWithBarsAndThePenFollows) {
     ASSERT_TRUE(XTestButton(&x, window, 100, 30 + 2 * 40, false));
     EXPECT_EQ(NextLine(&first), "down 10 40");
     EXPECT_EQ(NextLine(&first), "up 0 40");
+}
+
+// By default the picture fills the largest rectangle of its shape in a window of any size,
+// sharply, and the pen maps through the same rectangle; F10 switches to whole numbers with bars
+// and back.
+TEST_F(RealWindowTest, OddSizesAreFilledSharplyAndThePenFollows) {
+    uint64_t window = StartFirst();
+    ASSERT_NE(window, 0u);
+    struct Case {
+        int32_t width, height;
+        XTestGeometry picture; // where the fill lies
+    };
+    const Case cases[] = {
+        {333, 777, {0, 166, 333, 444}},
+        {1100, 400, {400, 0, 300, 400}},
+        {731, 977, {0, 1, 731, 974}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
+        ASSERT_TRUE(XTestResizeWindow(&x, window, c.width, c.height));
+        ASSERT_TRUE(XTestWaitForSize(&x, window, c.width, c.height, WAIT_MS));
+        EXPECT_EQ(SettledFillMismatches(&x, window, c.picture, "pattern-filled"), 0);
+        struct Pixel {
+            int32_t x, y;
+        };
+        for (const Pixel& p : {Pixel{0, 0}, Pixel{239, 319}, Pixel{37, 211}, Pixel{120, 1}}) {
+            ASSERT_TRUE(XTestClick(&x, window,
+                                   CentreOf(p.x, c.picture.x, c.picture.width, PROBE_WIDTH),
+                                   CentreOf(p.y, c.picture.y, c.picture.height, PROBE_HEIGHT)));
+            std::string at = std::to_string(p.x) + " " + std::to_string(p.y);
+            EXPECT_EQ(NextLine(&first), "down " + at);
+            EXPECT_EQ(NextLine(&first), "up " + at);
+        }
+    }
+    // 731 x 977 in whole numbers: scale 3 with bars, and the pen follows; then filled again.
+    ASSERT_TRUE(XTestMovePointer(&x, window, 10, 10));
+    ASSERT_TRUE(XTestFocus(&x, window));
+    ASSERT_TRUE(XTestKey(&x, "F10", true));
+    ASSERT_TRUE(XTestKey(&x, "F10", false));
+    EXPECT_EQ(SettledMismatches(&x, window, 5, 8, SCALE, "pattern-whole-again"), 0);
+    ASSERT_TRUE(XTestClick(&x, window, 5 + SCALE * 100 + SCALE - 1, 8 + SCALE * 50));
+    EXPECT_EQ(NextLine(&first), "down 100 50");
+    EXPECT_EQ(NextLine(&first), "up 100 50");
+    ASSERT_TRUE(XTestKey(&x, "F10", true));
+    ASSERT_TRUE(XTestKey(&x, "F10", false));
+    EXPECT_EQ(SettledFillMismatches(&x, window, XTestGeometry{0, 1, 731, 974}, "pattern-refilled"),
+              0);
 }
 
 TEST_F(RealWindowTest, KeysArriveAsVirtualKeysThatTheAcceleratorsKnow) {
@@ -369,9 +490,11 @@ TEST_F(RealWindowTest, F11AndAltEnterSwitchFullScreenWithoutTheProgramSeeingThem
         }
         ASSERT_TRUE(XTestWaitForState(&x, window, FullScreen, WAIT_MS));
         ASSERT_TRUE(XTestWaitForSize(&x, window, SCREEN_WIDTH, SCREEN_HEIGHT, WAIT_MS));
-        // Scale 3 with bars: (1280 - 720) / 2 and (1024 - 960) / 2.
-        EXPECT_EQ(SettledMismatches(&x, window, 280, 32, SCALE, "pattern-full-screen"), 0);
-        ASSERT_TRUE(XTestClick(&x, window, 280 + SCALE * 100, 32 + SCALE * 50));
+        // The screen's whole height, 768 x 1024 centred: scale 3.2.
+        const XTestGeometry filled{256, 0, 768, 1024};
+        EXPECT_EQ(SettledFillMismatches(&x, window, filled, "pattern-full-screen"), 0);
+        ASSERT_TRUE(XTestClick(&x, window, CentreOf(100, 256, 768, PROBE_WIDTH),
+                               CentreOf(50, 0, 1024, PROBE_HEIGHT)));
         // The keys never reached the probe: the click is the next thing it heard.
         EXPECT_EQ(NextLine(&first), "down 100 50");
         EXPECT_EQ(NextLine(&first), "up 100 50");
@@ -475,7 +598,7 @@ TEST_F(RealWindowTest, MessageBoxIsARealDialogWithCaptionAndText) {
     // SDL's own X11 message box needs a core font of this pattern; this server has none, as a
     // desktop without X core fonts has none. The box must not need one.
     ASSERT_EQ(XTestCountFonts(&x, "-*-*-medium-r-normal--*-120-*-*-*-*-*-*"), 0);
-    first = XTestSpawn(x, {WINDOW_PROBE},
+    first = XTestSpawn(x, {WINDOW_PROBE, "--integer-scale"},
                        {"XDG_RUNTIME_DIR=" + runtime, "SDL_VIDEODRIVER", "PROBE_MESSAGE_BOX=4"});
     EXPECT_EQ(NextLine(&first), "ready");
     uint64_t probe = XTestWaitForWindow(&x, TITLE, WAIT_MS);

@@ -1,14 +1,21 @@
-// desktop_scale.h: the 5-6-5 display drawn into a window's own 32-bit pixels: each pixel converted
-// through two small tables, scaled by nearest neighbour into the picture's letterbox place, one
-// changed band at a time, with black bars around it.
+// picture_scale.h: the 5-6-5 display drawn into a window's own 32-bit pixels: each pixel converted
+// through two small tables, scaled into the picture's place, one changed band at a time, with
+// black bars around it.
 //
-// Kept free of SDL so that it can be checked against a plain per-pixel scaler. A band costs what
-// it covers: its rows are converted once per device row and the copies below it are block copies.
+// Sharp at any size: a whole factor repeats each device pixel as a square of window pixels; any
+// other size shows each window pixel as the average of the device pixels it covers, by area (the
+// picture scaled up by a whole factor and then down with area filtering comes to the same). A
+// window pixel inside one device pixel is exactly that pixel's colour, and only the pixels
+// across a device pixel's edge are blended, so every game pixel stays a crisp block.
+//
+// Host-free, for every device that draws its own window pixels, and checked against a plain
+// per-pixel scaler. A band costs what it covers: its rows are converted once per device row and
+// window rows showing the same device rows are block copies.
 #pragma once
 
 #include <cstdint>
 
-#include "platform/desktop/desktop_geometry.h"
+#include "platform/picture/picture_geometry.h"
 
 // Two 256-entry tables that turn a 5-6-5 pixel into a 32-bit one: the pixel is
 // low[first byte] | high[second byte]. Each 5- or 6-bit channel widens to 8 bits by repeating
@@ -34,8 +41,8 @@ struct WindowPixels {
 // The whole picture, as a band (DeviceRect: left <= x < right, top <= y < bottom).
 constexpr DeviceRect WHOLE_DEVICE{0, 0, DEVICE_WIDTH, DEVICE_HEIGHT};
 
-// The window pixels whose nearest device pixel lies in the band, for a picture at `picture`;
-// empty (width or height 0) when the band or the picture is empty.
+// The window pixels that show any part of the band, for a picture at `picture`; empty (width or
+// height 0) when the band or the picture is empty.
 PictureRect BandInWindow(DeviceRect band, PictureRect picture);
 
 // Draws the band of `frame` (240 x 320 pixels of 5-6-5, low byte first, rows from the top) into
