@@ -10,6 +10,17 @@
 
 namespace {
 
+// What each cell shows, column by column as the board; only for describing the screen.
+ShownCell shownCells[BOARD_SIZE * BOARD_SIZE];
+uint32_t shownVersion = 0;
+
+void NoteShown(int32_t col, int32_t row, ShownCell shown) {
+    if (col >= 0 && col < BOARD_SIZE && row >= 0 && row < BOARD_SIZE) {
+        shownCells[col * BOARD_SIZE + row] = shown;
+        ++shownVersion;
+    }
+}
+
 int32_t CellValue(int32_t col, int32_t row) {
     return board[col * BOARD_SIZE + row];
 }
@@ -44,7 +55,9 @@ void DrawCell(int32_t col, int32_t row) {
     if (!CellsHavePlaces()) {
         return;
     }
-    const Sprite& ground = CellValue(col, row) == CELL_OBSTACLE ? obstacleSprite : tileSprite;
+    const bool obstacle = CellValue(col, row) == CELL_OBSTACLE;
+    const Sprite& ground = obstacle ? obstacleSprite : tileSprite;
+    NoteShown(col, row, obstacle ? SHOWN_OBSTACLE : SHOWN_GROUND);
     DrawSprite(appState.surface, CellLeft(col), CellTop(row), ground.pixels, ground.width,
                ground.height);
     Present(appState.surface);
@@ -55,6 +68,7 @@ void DrawBlock(int32_t col, int32_t row) {
         return;
     }
     // Laid over whatever the cell shows, one pixel in from its top-left corner.
+    NoteShown(col, row, SHOWN_BLOCK);
     DrawSprite(appState.surface, CellLeft(col) + 1, CellTop(row) + 1, blockSprite.pixels,
                blockSprite.width, blockSprite.height);
     Present(appState.surface);
@@ -68,4 +82,13 @@ void AnimateAppear(int32_t col, int32_t row) {
 // No redraw follows: the blue ball of the last frame stays until the board is redrawn.
 void AnimateRemoval(int32_t col, int32_t row) {
     PlayCellStrip(col, row, removalFrames);
+    NoteShown(col, row, SHOWN_REMOVED);
+}
+
+uint32_t ShownVersion() {
+    return shownVersion;
+}
+
+ShownCell CellShown(int32_t col, int32_t row) {
+    return shownCells[col * BOARD_SIZE + row];
 }

@@ -8,3 +8,11 @@
 
 // Plays the appearing strip on the cell, then lays the block on it (when it holds one).
 void AnimateAppear(int32_t col, int32_t row);
+
+// What a cell shows now, as the board view last drew it: the board itself may already hold
+// something else (a removed line is empty at once; a lost game's board is cleared unseen).
+enum ShownCell : uint8_t { SHOWN_GROUND, SHOWN_OBSTACLE, SHOWN_BLOCK, SHOWN_REMOVED };
+ShownCell CellShown(int32_t col, int32_t row);
+// One more whenever a cell was drawn, so a reader can tell that the board may show another
+// position without looking at every cell.
+uint32_t ShownVersion();

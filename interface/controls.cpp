@@ -10,6 +10,8 @@ UiState uiState;
 
 namespace {
 
+uint16_t lastPanelImage = 0;
+
 struct Button {
     Rect hit; // exactly the area of the button's image
     ScreenPlace place;
@@ -81,7 +83,12 @@ void OpenButtonPanel(ButtonId id, uint16_t image) {
     OpenPanel(image);
 }
 
+uint16_t LastPanelImage() {
+    return lastPanelImage;
+}
+
 void OpenPanel(uint16_t id) {
+    lastPanelImage = id;
     Sprite panel{};
     LoadPackedSprite(appState.instance, id, &panel);
     // A panel without width, or one that would reach past the screen's right edge or above its

@@ -61,5 +61,8 @@ bool DisarmButton(ButtonId button);
 
 // Unpacks packed panel image `id`, slides it in and marks a panel open.
 void OpenPanel(uint16_t id);
+// The image of the panel opened last (0 before the first), which tells apart panels that
+// answer alike, such as the rules and the about panel; for describing the screen.
+uint16_t LastPanelImage();
 // Opens the panel of a button's release, answering that button's own hot rectangles.
 void OpenButtonPanel(ButtonId button, uint16_t image);

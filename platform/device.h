@@ -1,5 +1,5 @@
-// device.h: the host contract: the seven calls a device supplies so the game runs on a host, and
-// the three calls it makes back into the platform core.
+// device.h: the host contract: the seven calls a device supplies so the game runs on a host, the
+// three calls it makes back into the platform core, and the access layer's focus it shows.
 //
 // A device is a small set of files that touch one host: the SDL2 desktop window, the browser's
 // canvas, the headless test device. The platform core (platform/core) keeps everything that is
@@ -103,3 +103,119 @@ const uint8_t* CoreShownFrame();
 // Called by the device's main(): runs the program with its own resources and returns its exit
 // code. `commandLine` is passed on to the program, which does not use it.
 int32_t CoreRunProgram(const char* commandLine);
+
+// ---------------------------------------------------------------------------------------------
+// The access layer: play without a pointer. Supplied by the core; called by a device.
+//
+// The game publishes, after every message it handles, what a pen tap can reach right now: the
+// board's 144 cells, the five buttons, or, while a panel is open, that panel's answers alone,
+// with the panel's words. The core keeps the latest description (CoreTargets) and a focus over
+// it, moved and used through CoreAccess. A tap by the focus is a pen-down and a pen-up at the
+// target's centre, queued as a device's tap is, so the game cannot tell the two apart.
+//
+// A device's part, the same on every host:
+//   - keep handing keys to CoreInput as before (the game's accelerators still see them), and
+//     beside that call CoreAccess: arrows ACCESS_UP/DOWN/LEFT/RIGHT, Tab ACCESS_NEXT,
+//     Shift+Tab ACCESS_PREVIOUS, Enter and Space ACCESS_TAP, Escape ACCESS_ESCAPE (a gamepad:
+//     d-pad or stick to the arrows, A to ACCESS_TAP, B to ACCESS_ESCAPE);
+//   - pen input through CoreInput as before: it hides the focus;
+//   - before it waits for input (and after each DeviceShowFrame) read CoreFocus(): -1 while the
+//     focus is hidden, else the index of the focused target in CoreTargets()->targets; draw
+//     the focus over that target's `rect`, outside the game's frame (the frame in
+//     CoreShownFrame never holds it);
+//   - a device whose host has its own focus (a browser page's elements, a screen reader) moves
+//     the core's focus with CoreFocusTarget(index) when the host's focus lands on a target.
+// Actions are queued with the input and carried out when the program takes them, against the
+// description of that moment: a key pressed during an animation acts on what it ends with.
+//
+//   if (key == SDLK_RIGHT) CoreAccess(ACCESS_RIGHT);
+//   ...
+//   int32_t focus = CoreFocus();
+//   if (focus >= 0) DrawRing(CoreTargets()->targets[focus].rect);
+
+constexpr int32_t DEVICE_BOARD_CELLS = 12; // cells in a row and in a column
+// The most targets a description holds: 144 cells and 5 buttons, or a panel's answers.
+constexpr int32_t DEVICE_MAX_TARGETS = DEVICE_BOARD_CELLS * DEVICE_BOARD_CELLS + 8;
+
+enum DeviceTargetKind : uint8_t {
+    TARGET_CELL,   // a board cell
+    TARGET_BUTTON, // a button of the control panel
+    TARGET_ANSWER, // an answer of the open panel
+};
+
+// What a target is: for a cell what it shows, for a button or an answer which one.
+enum DeviceTargetWhat : uint8_t {
+    TARGET_EMPTY,    // cell: nothing on it
+    TARGET_BLOCK,    // cell: a block
+    TARGET_OBSTACLE, // cell: an obstacle
+    TARGET_REMOVED,  // cell: the mark of a block removed with the line that lost the game
+    TARGET_START_STOP,
+    TARGET_HELP,
+    TARGET_ABOUT,
+    TARGET_MINIMIZE,
+    TARGET_EXIT,
+    TARGET_YES,
+    TARGET_NO,
+    TARGET_OK,
+    TARGET_CLOSE_MARK, // the X of the rules and about panels
+};
+
+enum DevicePanel : uint8_t {
+    DEVICE_PANEL_NONE,
+    DEVICE_PANEL_RULES,
+    DEVICE_PANEL_ABOUT,
+    DEVICE_PANEL_LOST,
+    DEVICE_PANEL_NEW_LEVEL, // the level is won
+    DEVICE_PANEL_EXIT,      // the question before the program ends
+    DEVICE_PANEL_STOP,      // the question before the game stops
+};
+
+enum DeviceGamePhase : uint8_t {
+    DEVICE_NO_GAME, // before the first game and after a stopped one
+    DEVICE_PLAYING, // a game runs (its won-level panel included)
+    DEVICE_LOST,    // from the losing turn until the next game starts
+};
+
+struct DeviceTarget {
+    DeviceRect rect; // where a tap reaches it, in device pixels; the focus taps its centre
+    DeviceTargetKind kind;
+    DeviceTargetWhat what;
+    int8_t row; // a cell's row (0 at the top) and column (0 at the left); -1 otherwise
+    int8_t column;
+    bool answers;     // the game takes a tap here now (cells: only while a game runs)
+    const char* name; // a button's or an answer's words ("Start/Stop", "Yes"); null for a cell
+};
+
+struct DeviceTargets {
+    uint32_t serial; // one more at every change of the description
+    DeviceGamePhase phase;
+    DevicePanel panel;     // the open panel, or DEVICE_PANEL_NONE
+    const char* panelText; // its words, lines apart by '\n', paragraphs by an empty line; or null
+    int32_t level;         // what the counters show (0: blank)
+    int32_t score;
+    int32_t count; // targets in use, in reading order: cells row by row, then buttons;
+                   // or a panel's answers from left to right
+    DeviceTarget targets[DEVICE_MAX_TARGETS];
+};
+
+// The latest description; never null (count 0 until the program handled its first message).
+const DeviceTargets* CoreTargets();
+
+enum DeviceAccessAction : uint32_t {
+    ACCESS_UP,   // the focus to the nearest target above, stopping at the edge
+    ACCESS_DOWN, // below: from the board's bottom row to the buttons
+    ACCESS_LEFT,
+    ACCESS_RIGHT,
+    ACCESS_NEXT,     // the next target in reading order, round to the first
+    ACCESS_PREVIOUS, // the one before, round to the last
+    ACCESS_TAP,      // taps the focused target
+    ACCESS_ESCAPE,   // taps the open panel's X mark or "No", when it has one
+};
+// Queues an access action. While the focus is hidden the first action only shows it (Escape
+// still taps); it stays shown until the next pen input.
+void CoreAccess(DeviceAccessAction action);
+// Queues a move of the focus to target `index` of the current description, and shows it; one
+// that does not answer, or is gone by then, leaves the focus where it is.
+void CoreFocusTarget(int32_t index);
+// The focused target's index in CoreTargets()->targets, or -1 while the focus is hidden.
+int32_t CoreFocus();

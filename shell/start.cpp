@@ -2,6 +2,7 @@
 // loop.
 #include "display/display.h"
 #include "interface/compose.h"
+#include "interface/targets.h"
 #include "shell/app_state.h"
 #include "shell/shell.h"
 
@@ -81,6 +82,8 @@ bool StartInstance(InstanceHandle instance, int32_t showCommand) {
     OpenDisplay(surface, window);
     ComposeScreen();
     Present(surface);
+    // The first screen's targets, before any message: a device may show the focus at once.
+    PublishGameTargets();
     return true;
 }
 

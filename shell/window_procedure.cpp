@@ -2,6 +2,7 @@
 // focus loss, resume on a second start, and the end.
 #include "display/display.h"
 #include "interface/game_flow.h"
+#include "interface/targets.h"
 #include "shell/app_state.h"
 #include "shell/shell.h"
 
@@ -58,7 +59,9 @@ void Resume(WindowHandle window) {
 
 } // namespace
 
-intptr_t MainWndProc(WindowHandle window, uint32_t message, uintptr_t wParam, intptr_t lParam) {
+namespace {
+
+intptr_t React(WindowHandle window, uint32_t message, uintptr_t wParam, intptr_t lParam) {
     switch (message) {
     case WM_CREATE:
     case WM_ACTIVATE:
@@ -95,4 +98,13 @@ intptr_t MainWndProc(WindowHandle window, uint32_t message, uintptr_t wParam, in
     default:
         return DefWindowProc(window, message, wParam, lParam);
     }
+}
+
+} // namespace
+
+intptr_t MainWndProc(WindowHandle window, uint32_t message, uintptr_t wParam, intptr_t lParam) {
+    const intptr_t result = React(window, message, wParam, lParam);
+    // What a tap can reach now, for players without a pointer; it changes nothing on screen.
+    PublishGameTargets();
+    return result;
 }

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "platform/browser/browser_access.h"
 #include "platform/device.h"
 #include "platform/platform.h"
 
@@ -84,7 +85,11 @@ int32_t HandEvents() {
     int32_t handed = 0;
     int32_t event[3] = {0, 0, 0};
     while (BrowserTakeEvent(event) != 0) {
-        CoreInput(static_cast<DeviceInput>(event[0]), event[1], event[2]);
+        if (event[0] >= BROWSER_ACCESS_ACTION) {
+            BrowserAccessInput(event[0], event[1]);
+        } else {
+            CoreInput(static_cast<DeviceInput>(event[0]), event[1], event[2]);
+        }
         ++handed;
     }
     return handed;
@@ -120,6 +125,9 @@ bool DeviceOpenWindow(const char* title, const char* className, const DeviceIcon
 
 void DeviceShowWindow(bool visible, bool raise) {
     BrowserShowWindow(visible ? 1 : 0, raise ? 1 : 0);
+    if (visible) {
+        BrowserAccessShowAgain();
+    }
 }
 
 void DeviceShowFrame(const uint8_t* frame, DeviceRect changed) {
@@ -166,7 +174,12 @@ bool DeviceWaitForInput(uint32_t timeoutMs) {
             SeedRandom(static_cast<uint32_t>(seed));
         }
     }
-    if (HandEvents() > 0 || timeoutMs == 0) {
+    if (HandEvents() > 0) {
+        return true;
+    }
+    // Nothing waits: what the program did is all done, so the page's elements follow it now.
+    BrowserAccessSync();
+    if (timeoutMs == 0) {
         return true;
     }
     BrowserWait(timeoutMs);

@@ -1,5 +1,5 @@
-# page_text.cmake: reads the game's words out of the picture generator's text catalogue
-# (tools/artgen/texts.h) for the page, and makes them safe to put in HTML.
+# page_text.cmake: reads the game's words out of the text catalogue that the picture generator
+# draws from (resources/texts.h) for the page, and makes them safe to put in HTML.
 
 # Sets <out> to the text named <name> in <file>: `NAME = "...";` gives one text, `NAME[] = {...};`
 # a list with one text per element. Adjacent literals join into one text, as in C++; the

@@ -90,3 +90,16 @@ void CoreResetServices();
 // The largest well-formed image of an icon group, for the device's window; false when it holds
 // none.
 bool CoreIconImage(IconHandle icon, DeviceIcon* image);
+
+// The access layer (access.cpp) and the queue (windows.cpp) between them. Access actions travel
+// in the input queue as a message the program never sees, so that each acts on the description
+// of the moment it is taken; beside the device's own actions there are two of the core's.
+constexpr uint32_t ACCESS_FOCUS_KEY = 0x100; // data: the key of the target to focus
+constexpr uint32_t ACCESS_HIDE = 0x101;      // a pen came: the focus hides
+void CoreQueueAccess(uint32_t action, intptr_t data);
+// True when the focus is shown or an action is on its way: only then does pen input queue the
+// hiding, so a session without access actions queues exactly what it always did.
+bool CoreAccessWanted();
+// Carries out a queued action; true when it taps, with the tap's device pixel.
+bool CoreTakeAccess(uint32_t action, intptr_t data, int32_t* x, int32_t* y);
+void CoreResetAccess();

@@ -87,6 +87,15 @@ void Post(WindowHandle window, uint32_t message, uintptr_t wParam, intptr_t lPar
     state.posted.push_back(Message{window, message, wParam, lParam, DeviceTicks()});
 }
 
+// The pen's position as its messages carry it: x in the low half, y in the high one.
+intptr_t PenPoint(int32_t x, int32_t y) {
+    return static_cast<intptr_t>((static_cast<uint32_t>(x) & 0xFFFF) |
+                                 (static_cast<uint32_t>(y) & 0xFFFF) << 16);
+}
+
+// A message of the access layer, taken by the core itself and never handed to the program.
+constexpr uint32_t WM_ACCESS = 0x7FFF0000u;
+
 // Input before the program has a window is taken and goes nowhere.
 void QueueInput(uint32_t message, uintptr_t wParam, intptr_t lParam) {
     state.input.push_back(Message{state.mainWindow, message, wParam, lParam, DeviceTicks()});
@@ -142,9 +151,23 @@ bool TakeFrom(std::deque<Message>& queue, Message* out, WindowHandle window, uin
 // Takes the first message that passes the filter, posted ones before input. Whatever it is, the
 // program may draw on it, so the window is painted once more afterwards.
 bool TakeQueued(Message* out, WindowHandle window, uint32_t first, uint32_t last) {
-    if (!TakeFrom(state.posted, out, window, first, last) &&
-        !TakeFrom(state.input, out, window, first, last)) {
-        return false;
+    for (;;) {
+        if (!TakeFrom(state.posted, out, window, first, last) &&
+            !TakeFrom(state.input, out, window, first, last)) {
+            return false;
+        }
+        if (out->message != WM_ACCESS) {
+            break;
+        }
+        // The access layer's own: a tap becomes the pen's two messages, next in line.
+        int32_t x = 0;
+        int32_t y = 0;
+        if (CoreTakeAccess(static_cast<uint32_t>(out->wParam), out->lParam, &x, &y)) {
+            state.input.push_front(
+                Message{out->window, WM_LBUTTONUP, 0, PenPoint(x, y), out->time});
+            state.input.push_front(
+                Message{out->window, WM_LBUTTONDOWN, 1, PenPoint(x, y), out->time});
+        }
     }
     if ((out->message == WM_KEYDOWN || out->message == WM_KEYUP) && out->wParam == VK_CONTROL) {
         state.controlDown = out->message == WM_KEYDOWN;
@@ -485,17 +508,15 @@ intptr_t KeyData(bool down, bool repeat) {
     return static_cast<intptr_t>(data);
 }
 
-intptr_t PenPoint(int32_t x, int32_t y) {
-    return static_cast<intptr_t>((static_cast<uint32_t>(x) & 0xFFFF) |
-                                 (static_cast<uint32_t>(y) & 0xFFFF) << 16);
-}
-
 } // namespace
 
 void CoreInput(DeviceInput input, int32_t a, int32_t b) {
     WindowHandle main = state.mainWindow;
     switch (input) {
     case INPUT_PEN_DOWN:
+        if (CoreAccessWanted()) {
+            QueueInput(WM_ACCESS, ACCESS_HIDE, 0);
+        }
         QueueInput(WM_LBUTTONDOWN, 1, PenPoint(a, b)); // wParam: the pen touches
         break;
     case INPUT_PEN_UP:
@@ -524,6 +545,10 @@ void CoreInput(DeviceInput input, int32_t a, int32_t b) {
         state.paintDue = true;
         break;
     }
+}
+
+void CoreQueueAccess(uint32_t action, intptr_t data) {
+    QueueInput(WM_ACCESS, action, data);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -591,4 +616,5 @@ Rect CoreWindowRect(WindowHandle window) {
 
 void CoreResetWindows() {
     state = WindowsState{};
+    CoreResetAccess();
 }

@@ -25,6 +25,9 @@ void DesktopStopDrawing();
 // size, shown again): from the device's own scaled pixels while they still hold the picture,
 // else from `frame` (DEVICE_FRAME_BYTES); null draws only the black.
 void DesktopDraw(const uint8_t* frame);
+// Brings the focus ring in the window up to date with the core's focus: drawn over the focused
+// target, in window pixels over the picture (never into the game's frame), or taken away.
+void DesktopShowFocus();
 // How the picture takes the window: filling it (the default) or by whole factors. A change draws
 // the whole window again at the next DesktopDraw.
 void DesktopSetScaleMode(ScaleMode mode);

@@ -36,6 +36,9 @@ struct PresentState {
     int32_t surfaceWidth;
     int32_t surfaceHeight;
     bool reported; // a failure to draw was reported once; later ones keep quiet
+    // The focus ring as it is in the window's pixels: over the target `ring`, or none.
+    bool ringDrawn;
+    DeviceRect ring;
 #if defined(SDL_VIDEO_DRIVER_X11)
     // The window on SDL's own X connection, for small rectangles sent without shared memory.
     Display* display;
@@ -52,6 +55,31 @@ constexpr int64_t DIRECT_PIXELS = 16384;
 PresentState present{};
 // Outlives the drawing state: the command line sets it before the window exists.
 ScaleMode scaleMode = SCALE_FILL;
+
+// The ring's two bands: dark outside, light inside, so it shows on the pale board, the gold
+// panel and the blue and orange balls alike.
+constexpr uint8_t RING_OUTER[3] = {20, 30, 110};
+constexpr uint8_t RING_INNER[3] = {255, 255, 255};
+
+// The device pixels the ring lies over, or false when the focus is hidden.
+bool FocusRect(DeviceRect* rect) {
+    int32_t focus = CoreFocus();
+    if (focus < 0) {
+        return false;
+    }
+    *rect = CoreTargets()->targets[focus].rect;
+    return true;
+}
+
+// Each band as thick as a device pixel is wide in the window, at least one window pixel.
+int32_t RingThickness(PictureRect picture) {
+    int32_t scale = picture.width / DEVICE_WIDTH;
+    return scale < 1 ? 1 : scale;
+}
+
+bool Overlaps(const DeviceRect& a, const DeviceRect& b) {
+    return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+}
 
 // SDL_GetWindowSurface's pixels, when they are 4 bytes of 8-bit channels; null otherwise.
 SDL_Surface* UsableSurface(SDL_Window* window) {
@@ -88,6 +116,17 @@ WindowPixels PixelsOf(SDL_Surface* surface) {
                         surface->h};
 }
 
+// Draws the ring over `rect` into the window's pixels; the area it covers.
+PictureRect PaintRing(SDL_Surface* surface, DeviceRect rect) {
+    PictureRect picture = PicturePlace(scaleMode, surface->w, surface->h);
+    PictureRect area = BandInWindow(rect, picture);
+    const SDL_PixelFormat* format = surface->format;
+    uint32_t outer = SDL_MapRGB(format, RING_OUTER[0], RING_OUTER[1], RING_OUTER[2]);
+    uint32_t inner = SDL_MapRGB(format, RING_INNER[0], RING_INNER[1], RING_INNER[2]);
+    DrawRing(area, RingThickness(picture), outer, inner, PixelsOf(surface));
+    return area;
+}
+
 // A size change, a full-screen switch or a minimise makes SDL take new window pixels, often
 // at the same address and of the same size as the old ones (a full screen minimised and
 // restored, a window bounced to another height and back), but black. Only a mark in the
@@ -108,7 +147,12 @@ void DrawSurfaceWhole(SDL_Surface* surface, const uint8_t* frame) {
         PictureRect picture = PicturePlace(scaleMode, surface->w, surface->h);
         PaintBars(picture, pixels);
         ScaleBand(present.tables, frame, WHOLE_DEVICE, picture, pixels);
+        present.ringDrawn = FocusRect(&present.ring);
+        if (present.ringDrawn) {
+            PaintRing(surface, present.ring);
+        }
     } else {
+        present.ringDrawn = false;
         PaintBars(PictureRect{0, 0, 0, 0}, pixels); // all black until there is a frame
     }
     // Bars alone are no picture: the first frame must then be drawn whole.
@@ -129,6 +173,25 @@ void RenderTexture(bool withPicture) {
         PictureRect picture = DesktopPicturePlace();
         SDL_Rect target{picture.x, picture.y, picture.width, picture.height};
         SDL_RenderCopy(present.renderer, present.texture, nullptr, &target);
+        present.ringDrawn = FocusRect(&present.ring);
+        if (present.ringDrawn) {
+            PictureRect area = BandInWindow(present.ring, picture);
+            int32_t thickness = RingThickness(picture);
+            SDL_SetRenderDrawColor(present.renderer, RING_OUTER[0], RING_OUTER[1], RING_OUTER[2],
+                                   255);
+            for (int32_t k = 0; k < 2 * thickness; ++k) {
+                if (k == thickness) {
+                    SDL_SetRenderDrawColor(present.renderer, RING_INNER[0], RING_INNER[1],
+                                           RING_INNER[2], 255);
+                }
+                SDL_Rect band{area.x + k, area.y + k, area.width - 2 * k, area.height - 2 * k};
+                if (band.w > 0 && band.h > 0) {
+                    SDL_RenderDrawRect(present.renderer, &band);
+                }
+            }
+        }
+    } else {
+        present.ringDrawn = false;
     }
     SDL_RenderPresent(present.renderer);
 }
@@ -286,6 +349,10 @@ void DeviceShowFrame(const uint8_t* frame, DeviceRect changed) {
     if (area.width <= 0 || area.height <= 0) {
         return;
     }
+    // The ring is not the game's: a band that drew over it gets it back before it is shown.
+    if (present.ringDrawn && Overlaps(present.ring, changed)) {
+        PaintRing(surface, present.ring);
+    }
     if (PutDirect(surface, area)) {
         return;
     }
@@ -328,6 +395,54 @@ void DesktopDraw(const uint8_t* frame) {
         }
     }
     DrawSurfaceWhole(surface, frame);
+}
+
+void DesktopShowFocus() {
+    if (present.window == nullptr) {
+        return;
+    }
+    DeviceRect wanted{};
+    bool shown = FocusRect(&wanted);
+    bool same =
+        shown == present.ringDrawn &&
+        (!shown || (wanted.left == present.ring.left && wanted.top == present.ring.top &&
+                    wanted.right == present.ring.right && wanted.bottom == present.ring.bottom));
+    if (same) {
+        return;
+    }
+    const uint8_t* frame = CoreShownFrame();
+    if (!present.ownPixels) {
+        if (present.texture != nullptr) {
+            RenderTexture(true);
+        }
+        return;
+    }
+    SDL_Surface* surface = UsableSurface(present.window);
+    if (surface == nullptr || !SurfaceIsDrawn(surface)) {
+        return; // the next whole drawing brings the ring with it
+    }
+    PictureRect picture = PicturePlace(scaleMode, surface->w, surface->h);
+    SDL_Rect rects[2];
+    int count = 0;
+    if (present.ringDrawn) {
+        // The picture under the old ring, from the frame shown.
+        PictureRect old =
+            ScaleBand(present.tables, frame, present.ring, picture, PixelsOf(surface));
+        rects[count++] = SDL_Rect{old.x, old.y, old.width, old.height};
+        present.ringDrawn = false;
+    }
+    if (shown) {
+        PictureRect area = PaintRing(surface, wanted);
+        present.ring = wanted;
+        present.ringDrawn = true;
+        rects[count++] = SDL_Rect{area.x, area.y, area.width, area.height};
+    }
+    for (int i = 0; i < count; ++i) {
+        PictureRect area{rects[i].x, rects[i].y, rects[i].w, rects[i].h};
+        if (area.width > 0 && area.height > 0 && !PutDirect(surface, area)) {
+            SDL_UpdateWindowSurfaceRects(present.window, &rects[i], 1);
+        }
+    }
 }
 
 void DesktopStopDrawing() {

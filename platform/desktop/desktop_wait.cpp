@@ -38,7 +38,7 @@ WaylandGetFd FindWaylandGetFd() {
 // The close signals are held back only between the look at the flag and the wait, which lets
 // them through again as it begins: one that comes just before the wait still ends it. Once the
 // close was handed over, waits are waits again.
-uint32_t Wait(int display, int link, const timespec* timeout) {
+uint32_t Wait(int display, int link, int gamepad, const timespec* timeout) {
     if (!signalsTaken) {
         sigemptyset(&closeSignals);
     }
@@ -47,11 +47,12 @@ uint32_t Wait(int display, int link, const timespec* timeout) {
     uint32_t woke = 0;
     bool closePending = closeSignalled != 0 && !closeTaken;
     if (!closePending) {
-        pollfd watched[2] = {{display, POLLIN, 0}, {link, POLLIN, 0}};
+        pollfd watched[3] = {{display, POLLIN, 0}, {link, POLLIN, 0}, {gamepad, POLLIN, 0}};
         // ppoll() passes over negative descriptors by itself.
-        if (ppoll(watched, 2, timeout, &previous) > 0) {
+        if (ppoll(watched, 3, timeout, &previous) > 0) {
             woke |= display >= 0 && watched[0].revents != 0 ? WOKE_DISPLAY : 0;
             woke |= link >= 0 && watched[1].revents != 0 ? WOKE_LINK : 0;
+            woke |= gamepad >= 0 && watched[2].revents != 0 ? WOKE_GAMEPAD : 0;
         }
     }
     sigprocmask(SIG_SETMASK, &previous, nullptr);
@@ -87,19 +88,25 @@ int DisplayWaitHandle(SDL_Window* window) {
 }
 
 uint32_t WaitForHandles(int display, int link, int32_t timeoutMs) {
+    return WaitForHandles(display, link, -1, timeoutMs);
+}
+
+uint32_t WaitForHandles(int display, int link, int gamepad, int32_t timeoutMs) {
     if (timeoutMs < 0) {
-        return Wait(display, link, nullptr);
+        return Wait(display, link, gamepad, nullptr);
     }
-    return WaitForHandlesUs(display, link, int64_t{timeoutMs} * 1000);
+    timespec timeout{static_cast<time_t>(timeoutMs / 1000),
+                     static_cast<long>(timeoutMs % 1000) * 1000000L};
+    return Wait(display, link, gamepad, &timeout);
 }
 
 uint32_t WaitForHandlesUs(int display, int link, int64_t timeoutUs) {
     if (timeoutUs < 0) {
-        return Wait(display, link, nullptr);
+        return Wait(display, link, -1, nullptr);
     }
     timespec timeout{static_cast<time_t>(timeoutUs / 1000000),
                      static_cast<long>(timeoutUs % 1000000) * 1000L};
-    return Wait(display, link, &timeout);
+    return Wait(display, link, -1, &timeout);
 }
 
 void TakeCloseSignals() {

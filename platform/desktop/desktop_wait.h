@@ -14,12 +14,15 @@ int DisplayWaitHandle(SDL_Window* window);
 constexpr uint32_t WOKE_DISPLAY = 1; // the display connection has something to read
 constexpr uint32_t WOKE_LINK = 2;    // a peer of the single-copy link wants to be served
 constexpr uint32_t WOKE_CLOSE = 4;   // a signal asked the program to end, not yet handed over
+constexpr uint32_t WOKE_GAMEPAD = 8; // an input device came or went
 
 // Sleeps until one of the descriptors is readable (a descriptor of -1 is left out), a close
 // signal came or the time has passed (negative: no bound). Returns the WOKE_ bits of what is
 // there, 0 when the time ran out. WaitForHandlesUs counts in microseconds.
 uint32_t WaitForHandles(int display, int link, int32_t timeoutMs);
 uint32_t WaitForHandlesUs(int display, int link, int64_t timeoutUs);
+// The wait for input also watches the gamepads' descriptor (-1: none; WOKE_GAMEPAD).
+uint32_t WaitForHandles(int display, int link, int gamepad, int32_t timeoutMs);
 
 // From now on SIGHUP (the terminal closed), SIGTERM and SIGINT (Ctrl+C) ask the program to end,
 // as its window's close does; before, they end it at once as they end any program.

@@ -23,6 +23,7 @@
 #include <string>
 
 #include "platform/desktop/desktop.h"
+#include "platform/desktop/desktop_gamepad.h"
 #include "platform/desktop/desktop_geometry.h"
 #include "platform/desktop/desktop_wait.h"
 #include "platform/device.h"
@@ -222,6 +223,42 @@ bool VirtualKey(SDL_Keycode key, uint32_t* virtualKey) {
     }
 }
 
+// The keys that move and use the access layer's focus, beside what they are to the game; false
+// for every other key. Held arrows and Tab repeat; a tap or an Escape is one per press.
+bool AccessAction(const SDL_KeyboardEvent& key, DeviceAccessAction* action) {
+    if (key.type != SDL_KEYDOWN || (key.keysym.mod & (KMOD_CTRL | KMOD_ALT | KMOD_GUI)) != 0) {
+        return false;
+    }
+    bool once = key.repeat == 0;
+    switch (key.keysym.sym) {
+    case SDLK_UP:
+        *action = ACCESS_UP;
+        return true;
+    case SDLK_DOWN:
+        *action = ACCESS_DOWN;
+        return true;
+    case SDLK_LEFT:
+        *action = ACCESS_LEFT;
+        return true;
+    case SDLK_RIGHT:
+        *action = ACCESS_RIGHT;
+        return true;
+    case SDLK_TAB:
+        *action = (key.keysym.mod & KMOD_SHIFT) != 0 ? ACCESS_PREVIOUS : ACCESS_NEXT;
+        return true;
+    case SDLK_RETURN:
+    case SDLK_KP_ENTER:
+    case SDLK_SPACE:
+        *action = ACCESS_TAP;
+        return once;
+    case SDLK_ESCAPE:
+        *action = ACCESS_ESCAPE;
+        return once;
+    default:
+        return false;
+    }
+}
+
 // Full screen shows the picture filling the screen's height (or at the largest whole scale with
 // bars, in the whole-number mode); leaving it gives the window back its size and place.
 void ToggleFullScreen() {
@@ -389,14 +426,20 @@ void HandleEvent(const SDL_Event& event) {
         if (FullScreenKey(event.key) || ScaleKey(event.key)) {
             break;
         }
+        // The game hears its keys as always; the focus moves beside them.
         uint32_t virtualKey = 0;
-        if (!VirtualKey(event.key.keysym.sym, &virtualKey)) {
-            break;
+        if (VirtualKey(event.key.keysym.sym, &virtualKey)) {
+            if (event.type == SDL_KEYDOWN) {
+                Hand(INPUT_KEY_DOWN, static_cast<int32_t>(virtualKey),
+                     event.key.repeat != 0 ? 1 : 0);
+            } else {
+                Hand(INPUT_KEY_UP, static_cast<int32_t>(virtualKey), 0);
+            }
         }
-        if (event.type == SDL_KEYDOWN) {
-            Hand(INPUT_KEY_DOWN, static_cast<int32_t>(virtualKey), event.key.repeat != 0 ? 1 : 0);
-        } else {
-            Hand(INPUT_KEY_UP, static_cast<int32_t>(virtualKey), 0);
+        DeviceAccessAction action{};
+        if (AccessAction(event.key, &action)) {
+            ++handedOver;
+            CoreAccess(action);
         }
         break;
     }
@@ -405,6 +448,9 @@ void HandleEvent(const SDL_Event& event) {
         Hand(INPUT_CLOSE, 0, 0);
         break;
     default:
+        if (GamepadEvent(event)) {
+            ++handedOver;
+        }
         break;
     }
 }
@@ -513,6 +559,7 @@ bool DeviceOpenWindow(const char* title, const char*, const DeviceIcon* icon) {
     desktopWindow = window;
     StartPen(window);
     displayHandle = DisplayWaitHandle(window);
+    GamepadStart();
     TakeCloseSignals();
     shownOnce = false;
     minimised = false;
@@ -647,6 +694,8 @@ bool DeviceWaitForInput(uint32_t timeoutMs) {
         if (handedOver != before) {
             return true;
         }
+        // Nothing more to take: the ring shows where the focus is now, before the sleep.
+        DesktopShowFocus();
         int32_t left = -1;
         if (timeoutMs != DEVICE_WAIT_FOREVER) {
             uint32_t elapsed = DeviceTicks() - start;
@@ -654,15 +703,22 @@ bool DeviceWaitForInput(uint32_t timeoutMs) {
         }
         // The link's descriptor wakes for a new peer and for what a connected one sends.
         int32_t wait = left;
+        // An open pad is read by SDL only when events are pumped.
+        if (GamepadNeedsPolling() && (wait < 0 || wait > GAMEPAD_POLL_MS)) {
+            wait = GAMEPAD_POLL_MS;
+        }
         uint32_t woke = 0;
         if (desktopWindow != nullptr && displayHandle < 0) {
             // SDL's own wait, in slices short enough for the link to be served.
             SDL_WaitEventTimeout(nullptr,
                                  wait < 0 || wait > HOST_WAIT_SLICE_MS ? HOST_WAIT_SLICE_MS : wait);
-            woke = WaitForHandles(-1, LinkWaitHandle(), 0);
+            woke = WaitForHandles(-1, LinkWaitHandle(), GamepadWaitHandle(), 0);
         } else {
             woke = WaitForHandles(desktopWindow != nullptr ? displayHandle : -1, LinkWaitHandle(),
-                                  wait);
+                                  GamepadWaitHandle(), wait);
+        }
+        if ((woke & WOKE_GAMEPAD) != 0) {
+            GamepadWoke();
         }
         if ((woke & WOKE_LINK) != 0) {
             // A peer's request becomes the core's own input; the loop takes it from there.

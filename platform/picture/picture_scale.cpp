@@ -298,3 +298,48 @@ void PaintBars(PictureRect picture, const WindowPixels& target) {
         std::memset(row + right, 0, static_cast<size_t>(target.width - right) * 4);
     }
 }
+namespace {
+
+void FillArea(PictureRect area, uint32_t colour, const WindowPixels& target) {
+    for (int32_t y = area.y; y < area.y + area.height; ++y) {
+        uint32_t* row = RowAt(target, area.x, y);
+        for (int32_t x = 0; x < area.width; ++x) {
+            row[x] = colour;
+        }
+    }
+}
+
+// The frame of `area`, `thickness` pixels wide on every side (all of it when that is more).
+void FillFrame(PictureRect area, int32_t thickness, uint32_t colour, const WindowPixels& target) {
+    if (area.width <= 0 || area.height <= 0 || thickness <= 0) {
+        return;
+    }
+    if (2 * thickness >= area.width || 2 * thickness >= area.height) {
+        FillArea(area, colour, target);
+        return;
+    }
+    FillArea({area.x, area.y, area.width, thickness}, colour, target);
+    FillArea({area.x, area.y + area.height - thickness, area.width, thickness}, colour, target);
+    FillArea({area.x, area.y + thickness, thickness, area.height - 2 * thickness}, colour, target);
+    FillArea({area.x + area.width - thickness, area.y + thickness, thickness,
+              area.height - 2 * thickness},
+             colour, target);
+}
+
+} // namespace
+
+void DrawRing(PictureRect area, int32_t thickness, uint32_t outer, uint32_t inner,
+              const WindowPixels& target) {
+    // Clipped to the window, so a ring can never write outside it.
+    int32_t left = Clamp(area.x, 0, target.width);
+    int32_t top = Clamp(area.y, 0, target.height);
+    int32_t right = Clamp(area.x + area.width, 0, target.width);
+    int32_t bottom = Clamp(area.y + area.height, 0, target.height);
+    PictureRect clipped{left, top, right - left, bottom - top};
+    FillFrame(clipped, thickness, outer, target);
+    PictureRect within{clipped.x + thickness, clipped.y + thickness, clipped.width - 2 * thickness,
+                       clipped.height - 2 * thickness};
+    if (within.width > 2 * thickness && within.height > 2 * thickness) {
+        FillFrame(within, thickness, inner, target);
+    }
+}

@@ -53,3 +53,8 @@ PictureRect ScaleBand(const ColourTables& tables, const uint8_t* frame, DeviceRe
 
 // Paints every window pixel outside the picture black (0).
 void PaintBars(PictureRect picture, const WindowPixels& target);
+
+// A focus ring inside `area` (window pixels): an outer band of `thickness` pixels in `outer`
+// and an inner one in `inner`, as far as the area leaves room; the rest is left as it is.
+void DrawRing(PictureRect area, int32_t thickness, uint32_t outer, uint32_t inner,
+              const WindowPixels& target);

@@ -403,9 +403,253 @@ async function playScene(page, scene, label, { touchEvery = 0 } = {}) {
 }
 
 // ---------------------------------------------------------------------------------------------
+// Play without a pointer: the elements over the canvas, as the keys and a screen reader find them.
+
+const STATE_WORDS = { e: 'empty', b: 'block', o: 'obstacle' };
+
+// Chromium's accessibility tree, as a screen reader sees the page, flattened in reading order.
+async function accessibilityNodes(page) {
+  const root = await page.accessibility.snapshot({ interestingOnly: false });
+  const nodes = [];
+  (function walk(node, parent) {
+    const entry = { role: node.role, name: node.name || '', description: node.description || '', disabled: !!node.disabled, parent, children: [] };
+    if (parent) parent.children.push(entry);
+    nodes.push(entry);
+    for (const child of node.children || []) walk(child, entry);
+  })(root, null);
+  return nodes;
+}
+
+// The grid of the board, its 12 rows of 12 named cells, and the buttons; with `board` (a step's
+// cells row by row), every cell's name and that it answers.
+function checkBoardTree(nodes, board, label) {
+  const grids = nodes.filter((node) => node.role === 'grid');
+  check(grids.length === 1, `${label}: ${grids.length} grids`);
+  const rows = grids[0].children.filter((node) => node.role === 'row');
+  check(rows.length === 12, `${label}: the grid has ${rows.length} rows`);
+  rows.forEach((row, r) => {
+    const cells = row.children.filter((node) => node.role === 'gridcell');
+    check(cells.length === 12, `${label}: row ${r + 1} has ${cells.length} cells`);
+    cells.forEach((cell, c) => {
+      const state = board ? STATE_WORDS[board[r * 12 + c]] : 'empty';
+      const name = `Row ${r + 1}, column ${c + 1}, ${state}`;
+      check(cell.name === name, `${label}: cell "${cell.name}", not "${name}"`);
+      check(cell.disabled === !board, `${label}: ${name} ${cell.disabled ? 'does not answer' : 'answers'}`);
+    });
+  });
+  const buttons = nodes.filter((node) => node.role === 'button' && !node.disabled).map((node) => node.name);
+  for (const name of ['Start/Stop', 'Help', 'About', 'Minimise', 'Exit']) {
+    check(buttons.includes(name), `${label}: no button "${name}" among ${JSON.stringify(buttons)}`);
+  }
+}
+
+// The element over the device pixel (x, y): its accessible name.
+async function targetAt(page, x, y) {
+  const point = await pagePoint(page, x, y);
+  const name = await page.evaluate((px, py) => {
+    for (const element of document.querySelectorAll('#access [role="gridcell"], #access [role="button"]')) {
+      const box = element.getBoundingClientRect();
+      if (element.getClientRects().length > 0 && px >= box.left && px < box.right && py >= box.top && py < box.bottom) {
+        return element.getAttribute('aria-label');
+      }
+    }
+    return null;
+  }, point.x, point.y);
+  check(name !== null, `no element over (${x}, ${y})`);
+  return name;
+}
+
+async function focusedName(page) {
+  return page.evaluate(() => {
+    const element = document.activeElement;
+    return element && element.closest('#access') ? element.getAttribute('aria-label') : null;
+  });
+}
+
+// A key, once the program has taken it.
+async function pressKey(page, key, { shift = false } = {}) {
+  const before = await page.evaluate(() => window.tovrin.stats.queued);
+  if (shift) await page.keyboard.down('Shift');
+  await page.keyboard.press(key);
+  if (shift) await page.keyboard.up('Shift');
+  await waitIdle(page, before + 1);
+}
+
+const CELL_NAME = /^Row (\d+), column (\d+), /;
+
+// Moves the focus with the keys to the target named `goal`: on the board with the arrows, cell
+// by cell; to a button or an answer with Tab. Every key must bring the focus nearer.
+async function moveFocusTo(page, goal) {
+  const cell = CELL_NAME.exec(goal);
+  for (let keys = 0; keys < 200; ++keys) {
+    const name = await focusedName(page);
+    if (name === goal) return keys;
+    const at = name && CELL_NAME.exec(name);
+    if (cell && at) {
+      const [row, column] = [Number(at[1]), Number(at[2])];
+      const [goalRow, goalColumn] = [Number(cell[1]), Number(cell[2])];
+      await pressKey(page, goalRow < row ? 'ArrowUp' : goalRow > row ? 'ArrowDown' : goalColumn < column ? 'ArrowLeft' : 'ArrowRight');
+      const moved = CELL_NAME.exec((await focusedName(page)) || '');
+      check(moved && Math.abs(moved[1] - goalRow) + Math.abs(moved[2] - goalColumn) < Math.abs(row - goalRow) + Math.abs(column - goalColumn),
+        `an arrow from "${name}" towards "${goal}" went to "${await focusedName(page)}"`);
+    } else if (cell && name) {
+      // From the buttons up onto the board.
+      await pressKey(page, 'ArrowUp');
+    } else {
+      await pressKey(page, 'Tab');
+    }
+  }
+  throw new Error(`the focus never reached "${goal}"; it is on "${await focusedName(page)}"`);
+}
+
+// What the live region must say after a step of the game scene, or null.
+function newsOf(step) {
+  const placed = /^block-placed-/.test(step.name);
+  if (placed || /^level-won-/.test(step.name)) {
+    const tap = step.events[0];
+    if (placed) return `Block placed at row ${Math.floor(tap.y / 20) + 1}, column ${Math.floor(tap.x / 20) + 1}. Score ${step.score}.`;
+    return `Level ${step.level} won. Score ${step.score}. Start new level`;
+  }
+  if (/^line-removed-/.test(step.name)) return 'Five in a row: the game is lost. You have lost. GAME OVER. Try once again.';
+  return null;
+}
+
+async function checkNews(page, step, saidBefore, label) {
+  const expected = newsOf(step);
+  if (expected === null) return;
+  const news = await page.evaluate(() => ({ said: window.tovrin.announced.slice(), live: document.querySelector('[aria-live="polite"]').textContent }));
+  check(news.said.length > saidBefore, `${label}: nothing was announced`);
+  check(news.said[news.said.length - 1] === expected && news.live === expected, `${label}: the live region says "${news.live}", not "${expected}"`);
+}
+
+// Plays the game scene without the pen: `tap` reaches the target named `goal` and taps it.
+async function playSceneWithout(page, label, tap) {
+  const steps = script.scenes.game;
+  expectFrame(await readCanvas(page), steps[0].frame, `${label}-0-${steps[0].name}`);
+  for (let i = 1; i < steps.length; ++i) {
+    const step = steps[i];
+    check(step.events.length === 2 && step.events[0].x === step.events[1].x && step.events[0].y === step.events[1].y, `${step.name} is not a tap`);
+    const goal = await targetAt(page, step.events[0].x, step.events[0].y);
+    const saidBefore = await page.evaluate(() => window.tovrin.announced.length);
+    await tap(goal, i);
+    expectFrame(await readCanvas(page), step.frame, `${label}-${i}-${step.name}`);
+    await checkNews(page, step, saidBefore, `${label}-${i}-${step.name}`);
+    if (step.board) checkBoardTree(await accessibilityNodes(page), step.board, `${label}-${i}-${step.name}`);
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
 // The cases.
 
 const CASES = {
+  // The whole seeded game with the keys alone: arrows, Tab, Enter and Space; frame for frame the
+  // pen's, the live region saying what each tap did; the outline shows with keys, not with the pen.
+  async keys(browser, url) {
+    const page = await openGame(browser, url, `?seed=${script.seed}`);
+    await pressKey(page, 'Tab');
+    const first = await page.evaluate(() => {
+      const element = document.activeElement;
+      return { name: element.getAttribute('aria-label'), outline: getComputedStyle(element).outlineStyle };
+    });
+    check(first.name !== null && first.outline !== 'none', `the first key shows no focus: ${JSON.stringify(first)}`);
+    await playSceneWithout(page, 'keys', async (goal, i) => {
+      // A panel's X mark answers Escape wherever the focus is.
+      if (goal === 'Close') return pressKey(page, 'Escape');
+      await moveFocusTo(page, goal);
+      await pressKey(page, i % 2 === 0 ? 'Enter' : 'Space');
+    });
+    // With the lost game's board not answering, Shift+Tab from Start/Stop goes round to the last
+    // button, and Tab back.
+    await moveFocusTo(page, 'Start/Stop');
+    await pressKey(page, 'Tab', { shift: true });
+    check((await focusedName(page)) === 'Exit', `Shift+Tab from Start/Stop went to "${await focusedName(page)}"`);
+    await pressKey(page, 'Tab');
+    check((await focusedName(page)) === 'Start/Stop', `Tab from Exit went to "${await focusedName(page)}"`);
+    // Stepped aside behind another tab and resumed with Enter: the focus is where it was.
+    const other = await browser.newPage();
+    await other.bringToFront();
+    await waitForState(page, 'paused');
+    await page.bringToFront();
+    await other.close();
+    await pressKey(page, 'Enter');
+    await waitForState(page, 'playing');
+    await waitIdle(page);
+    check((await focusedName(page)) === 'Start/Stop', `after the resume the focus is on "${await focusedName(page)}"`);
+    // A control of the page around the game keeps its own keys: Enter presses it, not the game.
+    const resumed = await readCanvas(page);
+    await page.evaluate(() => {
+      const button = document.createElement('button');
+      button.id = 'around';
+      button.addEventListener('click', () => (button.dataset.pressed = 'yes'));
+      document.body.appendChild(button);
+      button.focus();
+    });
+    await pressKey(page, 'Enter');
+    check((await page.evaluate(() => document.getElementById('around').dataset.pressed)) === 'yes', 'Enter did not reach the page\'s own button');
+    check(Buffer.compare(resumed, await readCanvas(page)) === 0, 'Enter on the page\'s own button tapped the game');
+    await page.evaluate(() => document.getElementById('around').remove());
+    // A pen tap hides the focus; the next key brings it back.
+    const last = await readCanvas(page);
+    const point = await pagePoint(page, 10, 10);
+    await page.mouse.click(point.x, point.y);
+    await waitIdle(page);
+    const afterPen = await page.evaluate(() => ({ focused: !!document.activeElement.closest('#access'), keys: document.getElementById('access').classList.contains('keys') }));
+    check(!afterPen.focused && !afterPen.keys, `the focus stays after a pen tap: ${JSON.stringify(afterPen)}`);
+    await pressKey(page, 'ArrowUp');
+    check((await focusedName(page)) !== null, 'a key after the pen shows no focus');
+    check(Buffer.compare(last, await readCanvas(page)) === 0, 'the focus changed the frame');
+    check(page.errors.length === 0, `page errors: ${page.errors.join('; ')}`);
+  },
+
+  // The same game through a screen reader's view alone: the accessibility tree names the grid,
+  // its 144 cells and the buttons, a panel is a dialog with its words and answers, and each
+  // target is found by its name and clicked as a screen reader does (now and then focused first).
+  async 'screen-reader'(browser, url) {
+    const page = await openGame(browser, url, `?seed=${script.seed}`);
+    checkBoardTree(await accessibilityNodes(page), null, 'startup');
+    await playSceneWithout(page, 'screen-reader', async (goal, i) => {
+      const nodes = await accessibilityNodes(page);
+      const dialog = nodes.find((node) => node.role === 'dialog');
+      if (dialog) {
+        check(!nodes.some((node) => node.role === 'grid'), 'the board is listed beside an open panel');
+        const answers = nodes.filter((node) => node.role === 'button' && !node.disabled).map((node) => node.name);
+        check(answers.includes(goal), `the dialog's answers ${JSON.stringify(answers)} lack "${goal}"`);
+        check(dialog.name.length > 0 && dialog.description.startsWith(dialog.name), `the dialog is named "${dialog.name}", described "${dialog.description}"`);
+      }
+      const role = CELL_NAME.test(goal) ? 'gridcell' : 'button';
+      const element = await page.$(`aria/${goal}[role="${role}"]`);
+      check(element !== null, `no ${role} named "${goal}" in the accessibility tree`);
+      const before = await page.evaluate(() => window.tovrin.stats.queued);
+      if (i % 3 === 0) {
+        // The page hands the focus on as it lands (or not at all, when it is there already).
+        await element.focus();
+        await waitIdle(page);
+        check((await focusedName(page)) === goal, `focusing "${goal}" left the focus on "${await focusedName(page)}"`);
+      }
+      await element.evaluate((target) => target.click());
+      await waitIdle(page, before + 2);
+    });
+    // The lost game: every cell is there and none answers.
+    const nodes = await accessibilityNodes(page);
+    const cells = nodes.filter((node) => node.role === 'gridcell');
+    check(cells.length === 144 && cells.every((node) => node.disabled), 'the lost game\'s cells still answer');
+    const removed = cells.filter((node) => node.name.endsWith(', removed')).length;
+    check(removed >= 5, `the lost line shows ${removed} removed cells`);
+    // The elements follow the canvas to its new size: each still lies over its own target.
+    const wide = await page.evaluate(() => document.getElementById('screen').getBoundingClientRect().width);
+    await page.setViewport({ width: 500, height: 700 });
+    await page.waitForFunction((old) => document.getElementById('screen').getBoundingClientRect().width !== old, { timeout: STEP_TIMEOUT_MS }, wide);
+    await page.waitForFunction(() => {
+      const canvas = document.getElementById('screen').getBoundingClientRect();
+      const layer = document.getElementById('access').getBoundingClientRect();
+      return canvas.left === layer.left && canvas.top === layer.top && canvas.width === layer.width && canvas.height === layer.height;
+    }, { timeout: STEP_TIMEOUT_MS });
+    for (const [x, y, name] of [[0, 0, /^Row 1, column 1, /], [239, 239, /^Row 12, column 12, /], [130, 70, /^Row 4, column 7, /], [55, 282, /^Help$/], [223, 307, /^Exit$/]]) {
+      const found = await targetAt(page, x, y);
+      check(name.test(found), `over (${x}, ${y}) of the resized canvas lies "${found}"`);
+    }
+    check(page.errors.length === 0, `page errors: ${page.errors.join('; ')}`);
+  },
   // The first screen, with the generator left to the clock.
   async startup(browser, url) {
     const page = await openGame(browser, url);
@@ -692,7 +936,7 @@ const CASES = {
 // The rules panel's paragraphs as the picture generator draws them, read from its text
 // catalogue here as C++ reads it: adjacent literals join, a comma ends a paragraph.
 function rulesPanelText() {
-  const source = readFileSync(new URL('../../tools/artgen/texts.h', import.meta.url), 'utf8');
+  const source = readFileSync(new URL('../../resources/texts.h', import.meta.url), 'utf8');
   const list = /RULES_PARAGRAPHS\[\]\s*=\s*\{([\s\S]*?)\};/.exec(source)[1];
   return list.split(/"\s*,\s*"/).map((paragraph) =>
     JSON.parse(`"${paragraph.trim().replace(/^"|"$/g, '').replace(/"\s+"/g, '')}"`)

@@ -47,11 +47,16 @@ struct PenEvent {
     bool implied = false;
 };
 
-// `ends`: the program ends after this step, so no frame follows it.
+// `ends`: the program ends after this step, so no frame follows it. Once it is played: the
+// counters' values and, while a game runs with no panel open, the board as the player sees it,
+// row by row from the top ('e'mpty, 'b'lock, 'o'bstacle), for a page's words about it.
 struct Step {
     std::string name;
     std::vector<PenEvent> events;
     bool ends = false;
+    int32_t level = 0;
+    int32_t score = 0;
+    std::string board = {};
 };
 
 struct Point {
@@ -388,6 +393,17 @@ void OnIdle(void*) {
         return;
     }
     run.frames.emplace_back(HeadlessDisplayMemory(), HeadlessDisplayMemory() + DISPLAY_BYTES);
+    Step& played = run.steps.back();
+    played.level = gameState.level;
+    played.score = gameState.shownScore;
+    if (gameState.running && !uiState.panelOpen) {
+        for (int32_t row = 0; row < BOARD_SIZE; ++row) {
+            for (int32_t col = 0; col < BOARD_SIZE; ++col) {
+                const uint8_t cell = board[col * BOARD_SIZE + row];
+                played.board += cell == CELL_BLOCK ? 'b' : cell == CELL_OBSTACLE ? 'o' : 'e';
+            }
+        }
+    }
     Step next;
     if (!run.planner(&next) || next.events.empty()) {
         return; // nothing given: the loop ends
@@ -449,7 +465,10 @@ bool PlayScene(const std::string& folder, const std::string& name, Planner plann
             return false;
         }
         *json += "      {\"name\": \"" + step.name + "\", \"frame\": \"" + name + "/" + file +
-                 "\", \"events\": [";
+                 "\", \"level\": " + std::to_string(step.level) +
+                 ", \"score\": " + std::to_string(step.score) +
+                 (step.board.empty() ? "" : ", \"board\": \"" + step.board + "\"") +
+                 ", \"events\": [";
         AppendEvents(step, json);
         *json += std::string("]}") + (i + 1 < run.steps.size() ? ",\n" : "\n");
     }

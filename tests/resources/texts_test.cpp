@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "tools/artgen/texts.h"
+#include "resources/texts.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "interface/layout.h"
 #include "tools/artgen/palette.h"
 #include "tools/artgen/text.h"
-#include "tools/artgen/texts.h"
+#include "resources/texts.h"
 
 namespace {
 

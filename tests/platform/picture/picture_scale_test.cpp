@@ -302,3 +302,62 @@ TEST(PictureScaleTest, SharpScaleIsTheAreaFilterOfAWholeUpscale) {
         }
     }
 }
+
+namespace {
+
+constexpr uint32_t OUTER = 0x00102030;
+constexpr uint32_t INNER = 0x00FFFFFF;
+
+// What a ring of two bands of `thickness` inside `area`, clipped to the window, leaves at (x, y):
+// the plain rule, pixel by pixel.
+uint32_t RingRule(PictureRect area, int32_t thickness, const Window& window, int32_t x, int32_t y) {
+    int32_t left = std::max(area.x, 0);
+    int32_t top = std::max(area.y, 0);
+    int32_t right = std::min(area.x + area.width, window.width);
+    int32_t bottom = std::min(area.y + area.height, window.height);
+    if (x < left || x >= right || y < top || y >= bottom) {
+        return UNTOUCHED;
+    }
+    int32_t depth = std::min({x - left, right - 1 - x, y - top, bottom - 1 - y});
+    if (depth < thickness) {
+        return OUTER;
+    }
+    // The inner band only where there is room for it and some middle inside it.
+    bool roomy = right - left - 2 * thickness > 2 * thickness &&
+                 bottom - top - 2 * thickness > 2 * thickness;
+    return roomy && depth < 2 * thickness ? INNER : UNTOUCHED;
+}
+
+} // namespace
+
+TEST(DesktopScaleTest, TheRingLiesInsideItsAreaAndNeverOutsideTheWindow) {
+    const struct {
+        const char* name;
+        PictureRect area;
+        int32_t thickness;
+    } cases[] = {
+        {"a cell at scale 3", {60, 60, 60, 60}, 3},
+        {"a button at scale 1", {5, 245, 100, 24}, 1},
+        {"too small for the inner band", {10, 10, 8, 8}, 2},
+        {"past the window's right and bottom edges", {100, 150, 80, 80}, 2},
+        {"before its left and top edges", {-20, -10, 50, 40}, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Window window = MakeWindow(160, 200);
+        DrawRing(c.area, c.thickness, OUTER, INNER, window.View());
+        int32_t wrong = 0;
+        for (int32_t y = 0; y < window.height; ++y) {
+            for (int32_t x = 0; x < window.width; ++x) {
+                wrong += window.At(x, y) != RingRule(c.area, c.thickness, window, x, y) ? 1 : 0;
+            }
+        }
+        EXPECT_EQ(wrong, 0);
+        // The row gap past the window's width is never written.
+        for (int32_t y = 0; y < window.height; ++y) {
+            uint32_t gap = 0;
+            std::memcpy(&gap, &window.bytes[static_cast<size_t>(y) * window.pitch + 160 * 4], 4);
+            EXPECT_EQ(gap, UNTOUCHED);
+        }
+    }
+}

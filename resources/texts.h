@@ -1,4 +1,7 @@
-// texts.h: every text the picture generator draws, free of FreeType so tests can read it too.
+// texts.h: the game's words: every text the picture generator draws into the pictures, and the
+// names the access layer gives to what has no words on screen. The game describes its targets
+// with the same strings, so the pictures and the descriptions can never disagree. Free of
+// FreeType, so the game and tests read it too.
 #pragma once
 
 #include <string_view>
@@ -46,3 +49,8 @@ constexpr std::string_view ABOUT_LINES[] = {
 // Start-up and idle pictures.
 constexpr std::string_view STARTUP_HINT = "Tap Start/Stop to play";
 constexpr std::string_view IDLE_HINT = "Tap Start/Stop for a new game";
+
+// Names of the targets drawn without words, for the access layer; not drawn in any picture.
+constexpr std::string_view MINIMIZE_NAME = "Minimise";
+constexpr std::string_view EXIT_NAME = "Exit";
+constexpr std::string_view CLOSE_MARK_NAME = "Close";

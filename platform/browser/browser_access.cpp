@@ -1,0 +1,138 @@
+// browser_access.cpp: hands the game's pen targets and the access focus to the page, which shows
+// them as focusable elements over the canvas for keyboard and screen-reader play.
+//
+// The core's focus is the one focus there is: the page's keys move it through CoreAccess, the
+// page's own focus (a screen reader's, mostly) moves it through CoreFocusTarget, and the page
+// puts its DOM focus wherever the core's focus then is. A description is sent only when its
+// serial changed, so an idle game and a pen-only session cost nothing here.
+#include "platform/browser/browser_access.h"
+
+#include <string>
+
+#include "platform/device.h"
+
+extern "C" {
+// browser_access.js: `description` is JSON, or null when only the focus may have moved.
+void BrowserAccessShow(const char* description, int32_t focus);
+}
+
+namespace {
+
+struct AccessSync {
+    bool sent;       // a description went to the page
+    uint32_t serial; // the serial of the one sent last
+    int32_t focus;   // the focus sent last
+    std::string json;
+};
+
+AccessSync sync{false, 0, -1, {}};
+
+void AppendString(const char* text, std::string* json) {
+    if (text == nullptr) {
+        *json += "null";
+        return;
+    }
+    *json += '"';
+    for (const char* c = text; *c != '\0'; ++c) {
+        const unsigned char byte = static_cast<unsigned char>(*c);
+        if (byte == '"' || byte == '\\') {
+            *json += '\\';
+            *json += static_cast<char>(byte);
+        } else if (byte == '\n') {
+            *json += "\\n";
+        } else if (byte < 0x20) {
+            constexpr char HEX[] = "0123456789abcdef";
+            *json += "\\u00";
+            *json += HEX[byte >> 4];
+            *json += HEX[byte & 0xF];
+        } else {
+            *json += static_cast<char>(byte);
+        }
+    }
+    *json += '"';
+}
+
+void AppendNumber(int32_t value, std::string* json) {
+    char digits[12];
+    int32_t count = 0;
+    uint32_t rest = value < 0 ? 0u - static_cast<uint32_t>(value) : static_cast<uint32_t>(value);
+    do {
+        digits[count++] = static_cast<char>('0' + rest % 10);
+        rest /= 10;
+    } while (rest != 0);
+    if (value < 0) {
+        *json += '-';
+    }
+    while (count > 0) {
+        *json += digits[--count];
+    }
+}
+
+// {"serial", "phase", "panel", "text", "level", "score", "targets": [[kind, what, row, column,
+// answers, left, top, right, bottom, name], ...]}
+void Describe(const DeviceTargets& targets, std::string* json) {
+    json->clear();
+    *json += "{\"serial\":";
+    AppendNumber(static_cast<int32_t>(targets.serial & 0x7FFFFFFF), json);
+    *json += ",\"phase\":";
+    AppendNumber(targets.phase, json);
+    *json += ",\"panel\":";
+    AppendNumber(targets.panel, json);
+    *json += ",\"text\":";
+    AppendString(targets.panelText, json);
+    *json += ",\"level\":";
+    AppendNumber(targets.level, json);
+    *json += ",\"score\":";
+    AppendNumber(targets.score, json);
+    *json += ",\"targets\":[";
+    const int32_t count = targets.count < 0                    ? 0
+                          : targets.count > DEVICE_MAX_TARGETS ? DEVICE_MAX_TARGETS
+                                                               : targets.count;
+    for (int32_t i = 0; i < count; ++i) {
+        const DeviceTarget& target = targets.targets[i];
+        *json += i == 0 ? "[" : ",[";
+        const int32_t fields[] = {target.kind,     target.what,       target.row,
+                                  target.column,   target.answers,    target.rect.left,
+                                  target.rect.top, target.rect.right, target.rect.bottom};
+        for (const int32_t field : fields) {
+            AppendNumber(field, json);
+            *json += ',';
+        }
+        AppendString(target.name, json);
+        *json += ']';
+    }
+    *json += "]}";
+}
+
+} // namespace
+
+void BrowserAccessSync() {
+    const DeviceTargets* targets = CoreTargets();
+    const int32_t focus = CoreFocus();
+    const bool changed = !sync.sent || targets->serial != sync.serial;
+    if (!changed && focus == sync.focus) {
+        return;
+    }
+    if (changed) {
+        Describe(*targets, &sync.json);
+        sync.sent = true;
+        sync.serial = targets->serial;
+    }
+    sync.focus = focus;
+    BrowserAccessShow(changed ? sync.json.c_str() : nullptr, focus);
+}
+
+void BrowserAccessShowAgain() {
+    // No focus is ever this, so the next sync puts the focus onto the page again.
+    sync.focus = -2;
+}
+
+void BrowserAccessInput(int32_t record, int32_t a) {
+    if (record == BROWSER_ACCESS_ACTION) {
+        if (a >= 0 && a <= static_cast<int32_t>(ACCESS_ESCAPE)) {
+            CoreAccess(static_cast<DeviceAccessAction>(a));
+        }
+    } else if (record == BROWSER_ACCESS_FOCUS) {
+        CoreFocusTarget(a);
+    }
+}

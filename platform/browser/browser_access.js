@@ -1,0 +1,379 @@
+// browser_access.js: the page side of the access layer (an Emscripten JS library): the game's pen
+// targets as focusable elements over the canvas (the board as a grid of cells, the buttons, an
+// open panel as a dialog with its answers), the keys that move and use the core's focus, and a
+// polite live region that says what a tap changed.
+//
+// One focus: the core's. Keys become access actions for the core; a focus that the page itself
+// gives an element (a screen reader moving to it) asks the core to focus that target; and after
+// each change the core's focus is put back onto the page as DOM focus. The elements never take
+// the pointer: pen input still goes to the canvas, and the frames stay the game's own.
+
+mergeInto(LibraryManager.library, {
+  $TovrinAccess__deps: ['$TovrinDevice'],
+  $TovrinAccess: {
+    // Page event records (browser_access.h) and the core's access actions.
+    ACTION: 16,
+    FOCUS: 17,
+    UP: 0,
+    DOWN: 1,
+    LEFT: 2,
+    RIGHT: 3,
+    NEXT: 4,
+    PREVIOUS: 5,
+    TAP: 6,
+    ESCAPE: 7,
+    // The description's numbers (platform/device.h).
+    CELL: 0,
+    BUTTON: 1,
+    ANSWER: 2,
+    CELL_STATES: ['empty', 'block', 'obstacle', 'removed'],
+    EMPTY: 0,
+    BLOCK: 1,
+    PANEL_NONE: 0,
+    PANEL_LOST: 3,
+    PANEL_NEW_LEVEL: 4,
+    NO_GAME: 0,
+    PLAYING: 1,
+    LOST: 2,
+
+    layer: null,
+    grid: null,
+    cells: [],
+    buttons: null,
+    dialog: null,
+    dialogName: null,
+    dialogText: null,
+    live: null,
+    // Elements by the what of a button or an answer.
+    named: {},
+    // The element of each target of the description shown, by index.
+    elements: [],
+    description: null,
+    focus: -1,
+    // Set while the page itself puts the core's focus onto an element.
+    moving: false,
+    announced: [],
+
+    // Only a value that changes is written, so a screen reader hears of nothing else.
+    name: function (element, words) {
+      if (element.getAttribute('aria-label') !== words) element.setAttribute('aria-label', words);
+    },
+
+    // A position of the 240 x 320 screen as a share of the layer, which covers the canvas.
+    place: function (element, left, top, right, bottom) {
+      var box = [left, top, right, bottom].join(' ');
+      if (element.tovrinBox === box) return;
+      element.tovrinBox = box;
+      var style = element.style;
+      style.left = (left * 100) / TovrinDevice.WIDTH + '%';
+      style.top = (top * 100) / TovrinDevice.HEIGHT + '%';
+      style.width = ((right - left) * 100) / TovrinDevice.WIDTH + '%';
+      style.height = ((bottom - top) * 100) / TovrinDevice.HEIGHT + '%';
+    },
+
+    target: function (parent, role) {
+      var element = document.createElement('div');
+      element.className = 'access-target';
+      element.setAttribute('role', role);
+      element.tabIndex = -1;
+      parent.appendChild(element);
+      return element;
+    },
+
+    // The layer follows the canvas's box, whatever size and place the page gives the canvas.
+    follow: function () {
+      var access = TovrinAccess;
+      var canvas = TovrinDevice.canvas;
+      if (!access.layer || !canvas) return;
+      var box = canvas.getBoundingClientRect();
+      var stage = access.layer.offsetParent;
+      var origin = stage ? stage.getBoundingClientRect() : { left: 0, top: 0 };
+      var style = access.layer.style;
+      style.left = box.left - origin.left + 'px';
+      style.top = box.top - origin.top + 'px';
+      style.width = box.width + 'px';
+      style.height = box.height + 'px';
+    },
+
+    install: function () {
+      var access = TovrinAccess;
+      var device = TovrinDevice;
+      var canvas = device.canvas;
+      if (!canvas || access.layer) return;
+      var layer = document.createElement('div');
+      layer.id = 'access';
+      canvas.insertAdjacentElement('afterend', layer);
+      access.layer = layer;
+
+      var grid = document.createElement('div');
+      grid.setAttribute('role', 'grid');
+      grid.setAttribute('aria-label', 'Board');
+      grid.setAttribute('aria-rowcount', '12');
+      grid.setAttribute('aria-colcount', '12');
+      grid.className = 'access-group';
+      layer.appendChild(grid);
+      access.grid = grid;
+      for (var row = 0; row < 12; ++row) {
+        var line = document.createElement('div');
+        line.setAttribute('role', 'row');
+        line.setAttribute('aria-rowindex', String(row + 1));
+        line.setAttribute('aria-label', 'Row ' + (row + 1));
+        line.className = 'access-group';
+        grid.appendChild(line);
+        var cells = [];
+        for (var column = 0; column < 12; ++column) {
+          var cell = access.target(line, 'gridcell');
+          cell.setAttribute('aria-colindex', String(column + 1));
+          cells.push(cell);
+        }
+        access.cells.push(cells);
+      }
+
+      access.buttons = document.createElement('div');
+      access.buttons.className = 'access-group';
+      layer.appendChild(access.buttons);
+
+      var dialog = document.createElement('div');
+      dialog.className = 'access-group';
+      dialog.setAttribute('role', 'dialog');
+      dialog.setAttribute('aria-modal', 'true');
+      dialog.id = 'access-panel';
+      access.dialogName = document.createElement('p');
+      access.dialogName.id = 'access-panel-name';
+      access.dialogName.className = 'access-words';
+      access.dialogText = document.createElement('div');
+      access.dialogText.id = 'access-panel-text';
+      access.dialogText.className = 'access-words';
+      dialog.appendChild(access.dialogName);
+      dialog.appendChild(access.dialogText);
+      dialog.setAttribute('aria-labelledby', 'access-panel-name');
+      dialog.setAttribute('aria-describedby', 'access-panel-text');
+      dialog.hidden = true;
+      layer.appendChild(dialog);
+      access.dialog = dialog;
+
+      // Beside the layer, not in it, so that what it says stays while the game is paused.
+      var live = document.createElement('div');
+      live.id = 'access-news';
+      live.className = 'access-words';
+      live.setAttribute('role', 'status');
+      live.setAttribute('aria-live', 'polite');
+      layer.insertAdjacentElement('afterend', live);
+      access.live = live;
+
+      layer.addEventListener('focusin', function (event) {
+        var index = access.elements.indexOf(event.target);
+        if (access.moving || index < 0 || index === access.focus) return;
+        device.push(access.FOCUS, index, 0);
+      });
+      // A screen reader's click (its default action): the pen cannot reach the elements.
+      layer.addEventListener('click', function (event) {
+        var index = access.elements.indexOf(event.target);
+        if (index < 0 || !device.playing()) return;
+        event.preventDefault();
+        if (!access.description.targets[index][4]) return;
+        device.push(access.FOCUS, index, 0);
+        device.push(access.ACTION, access.TAP, 0);
+      });
+
+      window.addEventListener('keydown', function (event) {
+        // A key the device already took (Enter or Space resuming the paused game, which may
+        // show the game again before this listener runs) taps nothing.
+        if (event.defaultPrevented || !device.playing() || event.ctrlKey || event.altKey || event.metaKey) return;
+        if (!access.ownsKeys()) return;
+        var action = -1;
+        switch (event.code) {
+          case 'ArrowUp':
+            action = access.UP;
+            break;
+          case 'ArrowDown':
+            action = access.DOWN;
+            break;
+          case 'ArrowLeft':
+            action = access.LEFT;
+            break;
+          case 'ArrowRight':
+            action = access.RIGHT;
+            break;
+          case 'Tab':
+            action = event.shiftKey ? access.PREVIOUS : access.NEXT;
+            break;
+          case 'Enter':
+          case 'NumpadEnter':
+          case 'Space':
+            action = access.TAP;
+            break;
+          case 'Escape':
+            action = access.ESCAPE;
+            break;
+        }
+        if (action < 0) return;
+        // Tab stays on the game's targets, and the arrows and Space scroll nothing.
+        event.preventDefault();
+        // A held Enter taps once, as a pen held down does.
+        if (event.repeat && (action === access.TAP || action === access.ESCAPE)) return;
+        device.push(access.ACTION, action, 0);
+      });
+
+      window.addEventListener('resize', access.follow);
+      if (typeof ResizeObserver === 'function') new ResizeObserver(access.follow).observe(canvas);
+      access.follow();
+      window.tovrin = window.tovrin || {};
+      window.tovrin.announced = access.announced;
+    },
+
+    // The keys are the game's while nothing else of the page has the focus: a control of the
+    // page around the game keeps its own Enter, Space and Tab.
+    ownsKeys: function () {
+      var active = document.activeElement;
+      return (
+        !active ||
+        active === document.body ||
+        active === document.documentElement ||
+        active === TovrinDevice.canvas ||
+        TovrinAccess.layer.contains(active)
+      );
+    },
+
+    // The words of the open panel, one sentence of speech per line.
+    panelWords: function (text) {
+      if (!text) return '';
+      return text
+        .split('\n')
+        .filter(function (line) {
+          return line.length > 0;
+        })
+        .join(' ');
+    },
+
+    // What a tap changed, from the description before it and the one after.
+    news: function (before, after) {
+      var access = TovrinAccess;
+      var said = [];
+      if (after.panel !== access.PANEL_NONE) {
+        if (before.panel === after.panel) return '';
+        if (after.panel === access.PANEL_LOST) said.push('Five in a row: the game is lost.');
+        if (after.panel === access.PANEL_NEW_LEVEL) said.push('Level ' + after.level + ' won. Score ' + after.score + '.');
+        var words = access.panelWords(after.text);
+        if (words) said.push(words);
+        return said.join(' ');
+      }
+      if (after.phase === access.PLAYING && (before.phase !== access.PLAYING || before.level !== after.level)) {
+        return 'Level ' + after.level + ' begins. Score ' + after.score + '.';
+      }
+      if (after.phase === access.NO_GAME && before.phase !== access.NO_GAME) return 'The game is stopped.';
+      if (after.phase !== access.PLAYING) return '';
+      var was = {};
+      before.targets.forEach(function (target) {
+        if (target[0] === access.CELL) was[target[2] * 12 + target[3]] = target[1];
+      });
+      for (var i = 0; i < after.targets.length; ++i) {
+        var target = after.targets[i];
+        if (target[0] === access.CELL && target[1] === access.BLOCK && was[target[2] * 12 + target[3]] === access.EMPTY) {
+          return 'Block placed at row ' + (target[2] + 1) + ', column ' + (target[3] + 1) + '. Score ' + after.score + '.';
+        }
+      }
+      return '';
+    },
+
+    announce: function (text) {
+      var access = TovrinAccess;
+      access.announced.push(text);
+      // Emptied first, so that the same words said twice are heard twice.
+      access.live.textContent = '';
+      access.live.textContent = text;
+    },
+
+    show: function (description) {
+      var access = TovrinAccess;
+      var before = access.description;
+      access.description = description;
+      var elements = [];
+      var shown = { cells: false, buttons: false };
+      var used = {};
+      description.targets.forEach(function (target, index) {
+        var kind = target[0];
+        var what = target[1];
+        var element;
+        if (kind === access.CELL) {
+          element = access.cells[target[2]][target[3]];
+          access.name(element, 'Row ' + (target[2] + 1) + ', column ' + (target[3] + 1) + ', ' + access.CELL_STATES[what]);
+          shown.cells = true;
+        } else {
+          element = access.named[what];
+          var parent = kind === access.BUTTON ? access.buttons : access.dialog;
+          if (!element || element.parentNode !== parent) {
+            if (element) element.remove();
+            element = access.target(parent, 'button');
+            access.named[what] = element;
+          }
+          access.name(element, target[9] || '');
+          element.hidden = false;
+          used[what] = true;
+          if (kind === access.BUTTON) shown.buttons = true;
+        }
+        if (target[4]) element.removeAttribute('aria-disabled');
+        else if (!element.hasAttribute('aria-disabled')) element.setAttribute('aria-disabled', 'true');
+        access.place(element, target[5], target[6], target[7], target[8]);
+        elements[index] = element;
+      });
+      Object.keys(access.named).forEach(function (what) {
+        if (!used[what]) access.named[what].hidden = true;
+      });
+      access.grid.hidden = !shown.cells;
+      access.buttons.hidden = !shown.buttons;
+      var panelOpen = description.panel !== access.PANEL_NONE;
+      access.dialog.hidden = !panelOpen;
+      if (panelOpen) {
+        var lines = (description.text || '').split('\n');
+        access.dialogName.textContent = lines[0] || '';
+        access.dialogText.textContent = access.panelWords(description.text);
+      }
+      access.elements = elements;
+      if (before) {
+        var news = access.news(before, description);
+        if (news) access.announce(news);
+      }
+    },
+
+    // Puts the core's focus onto the page: DOM focus on its element and the outline shown, or,
+    // while the core's focus is hidden (after pen input), neither.
+    placeFocus: function (focus) {
+      var access = TovrinAccess;
+      access.focus = focus;
+      var element = focus >= 0 ? access.elements[focus] : null;
+      access.elements.forEach(function (each) {
+        var index = each === element ? 0 : -1;
+        if (each.tabIndex !== index) each.tabIndex = index;
+      });
+      if (!element) {
+        access.layer.classList.remove('keys');
+        if (access.layer.contains(document.activeElement)) document.activeElement.blur();
+        return;
+      }
+      access.layer.classList.add('keys');
+      if (document.activeElement !== element) {
+        access.moving = true;
+        try {
+          element.focus({ preventScroll: true });
+        } finally {
+          access.moving = false;
+        }
+      }
+    },
+  },
+
+  BrowserAccessShow__deps: ['$TovrinAccess'],
+  BrowserAccessShow: function (description, focus) {
+    var access = TovrinAccess;
+    var start = performance.now();
+    access.install();
+    if (!access.layer) return;
+    if (description) access.show(JSON.parse(UTF8ToString(description)));
+    access.placeFocus(focus);
+    // What keeping the elements up to date costs, for measuring it (window.tovrin.stats).
+    var stats = TovrinDevice.stats;
+    stats.accessShown = (stats.accessShown || 0) + 1;
+    stats.accessMs = (stats.accessMs || 0) + performance.now() - start;
+  },
+});
