@@ -58,6 +58,11 @@ bool shownOnce = false;       // the window was mapped once and placed with its 
 bool minimised = false;       // minimised, by the host or by the program's own hiding
 bool swallowReturnUp = false; // the Return of an Alt+Enter: its release is not the game's
 int displayHandle = -1;       // the display connection's descriptor, or -1
+
+// Where the pointer was last seen on the window, in window points: where a pen whose release
+// went elsewhere lifts.
+int32_t pointerX = 0;
+int32_t pointerY = 0;
 #if defined(SDL_VIDEO_DRIVER_X11)
 // On X11 the pen comes from the X server's own button events, which carry where the pointer
 // was. SDL's button events carry the last place SDL saw the pointer move to instead, and among
@@ -299,9 +304,33 @@ bool FullScreenKey(const SDL_KeyboardEvent& key) {
     return true;
 }
 
+// The left button at window point (x, y). A press counts only on the picture; its release
+// always comes, at the nearest pixel when the mouse was let go on the bars or outside the window.
+void Pen(bool down, int32_t windowX, int32_t windowY) {
+    pointerX = windowX;
+    pointerY = windowY;
+    if (!down && !penDown) {
+        return;
+    }
+    int32_t x = 0;
+    int32_t y = 0;
+    if (!PointToDevice(windowX, windowY, !down, &x, &y)) {
+        return;
+    }
+    penDown = down;
+    Hand(down ? INPUT_PEN_DOWN : INPUT_PEN_UP, x, y);
+}
+
 void HandleWindowEvent(const SDL_WindowEvent& event) {
     switch (event.event) {
+    case SDL_WINDOWEVENT_HIDDEN:
+        // A window taken off the screen takes the pointer's hold with it: the release of a held
+        // button goes to whatever is under the pointer, never to this window. The pen lifts
+        // where it was last seen, before the game hears of anything else.
+        Pen(false, pointerX, pointerY);
+        break;
     case SDL_WINDOWEVENT_MINIMIZED:
+        Pen(false, pointerX, pointerY);
         // The desktop's form of another program taking the screen. The program's own hiding
         // marked the window minimised already: its focus loss is the core's to report.
         if (!minimised) {
@@ -332,44 +361,90 @@ void HandleWindowEvent(const SDL_WindowEvent& event) {
     }
 }
 
-// The left button at window point (x, y). A press counts only on the picture; its release
-// always comes, at the nearest pixel when the mouse was let go on the bars or outside the window.
-void Pen(bool down, int32_t windowX, int32_t windowY) {
-    if (!down && !penDown) {
-        return;
-    }
-    int32_t x = 0;
-    int32_t y = 0;
-    if (!PointToDevice(windowX, windowY, !down, &x, &y)) {
-        return;
-    }
-    penDown = down;
-    Hand(down ? INPUT_PEN_DOWN : INPUT_PEN_UP, x, y);
-}
+// What an X server's event for the window says of the pen.
+enum XPenNews {
+    X_PEN_NONE,    // nothing
+    X_PEN_PRESS,   // the left button went down
+    X_PEN_RELEASE, // the left button went up
+    X_PEN_HELD,    // the pointer was seen (moving, coming or going) with the left button down
+    X_PEN_UP,      // the pointer was seen with the left button up
+};
 
-// The X server's left-button event for the window, when the event is one.
-bool XPenEvent(const SDL_Event& event, bool* down, int32_t* x, int32_t* y) {
+// The release of a held button can go to another window: X gives it to this one only while the
+// press's hold on the pointer lasts, and the hold ends when the window is unmapped or when SDL
+// lets go of the pointer, which it does at every change of the keyboard focus. The state that
+// X sends with every later motion and crossing tells that the button is up all the same.
+XPenNews XPenEvent(const SDL_Event& event, int32_t* x, int32_t* y) {
 #if defined(SDL_VIDEO_DRIVER_X11)
     if (event.type != SDL_SYSWMEVENT || penWindow == 0 || event.syswm.msg == nullptr ||
         event.syswm.msg->subsystem != SDL_SYSWM_X11) {
-        return false;
+        return X_PEN_NONE;
     }
     const XEvent& host = event.syswm.msg->msg.x11.event;
-    if ((host.type != ButtonPress && host.type != ButtonRelease) ||
-        host.xbutton.window != penWindow || host.xbutton.button != Button1) {
-        return false;
+    unsigned int state = 0;
+    switch (host.type) {
+    case ButtonPress:
+    case ButtonRelease:
+        if (host.xbutton.window != penWindow || host.xbutton.button != Button1) {
+            return X_PEN_NONE;
+        }
+        *x = host.xbutton.x;
+        *y = host.xbutton.y;
+        return host.type == ButtonPress ? X_PEN_PRESS : X_PEN_RELEASE;
+    case MotionNotify:
+        if (host.xmotion.window != penWindow) {
+            return X_PEN_NONE;
+        }
+        *x = host.xmotion.x;
+        *y = host.xmotion.y;
+        state = host.xmotion.state;
+        break;
+    case EnterNotify:
+    case LeaveNotify:
+        if (host.xcrossing.window != penWindow) {
+            return X_PEN_NONE;
+        }
+        *x = host.xcrossing.x;
+        *y = host.xcrossing.y;
+        state = host.xcrossing.state;
+        break;
+    default:
+        return X_PEN_NONE;
     }
-    *down = host.type == ButtonPress;
-    *x = host.xbutton.x;
-    *y = host.xbutton.y;
-    return true;
+    return (state & Button1Mask) != 0 ? X_PEN_HELD : X_PEN_UP;
 #else
     (void)event;
-    (void)down;
     (void)x;
     (void)y;
-    return false;
+    return X_PEN_NONE;
 #endif
+}
+
+// Hands over what an X event says of the pen. A press while the pen is still down, or the
+// pointer seen with the button up, means that the release went elsewhere: the pen lifts there
+// first, so that every pen-down gets its pen-up before the next one. `pressing` false: only
+// the pen-up is wanted (under the message box).
+void XPen(const SDL_Event& event, bool pressing) {
+    int32_t x = 0;
+    int32_t y = 0;
+    switch (XPenEvent(event, &x, &y)) {
+    case X_PEN_PRESS:
+        Pen(false, x, y);
+        if (pressing) {
+            Pen(true, x, y);
+        }
+        break;
+    case X_PEN_RELEASE:
+    case X_PEN_UP:
+        Pen(false, x, y);
+        break;
+    case X_PEN_HELD:
+        pointerX = x;
+        pointerY = y;
+        break;
+    case X_PEN_NONE:
+        break;
+    }
 }
 
 bool PenFromX() {
@@ -404,22 +479,31 @@ void HandleEvent(const SDL_Event& event) {
             HandleWindowEvent(event.window);
         }
         break;
-    case SDL_SYSWMEVENT: {
-        bool down = false;
-        int32_t x = 0;
-        int32_t y = 0;
-        if (XPenEvent(event, &down, &x, &y)) {
-            Pen(down, x, y);
-        }
+    case SDL_SYSWMEVENT:
+        XPen(event, true);
         break;
-    }
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP:
         if (PenFromX() || event.button.button != SDL_BUTTON_LEFT ||
             event.button.windowID != SDL_GetWindowID(desktopWindow)) {
             break;
         }
-        Pen(event.type == SDL_MOUSEBUTTONDOWN, event.button.x, event.button.y);
+        // A press while the pen is down: its release went elsewhere (see XPenEvent).
+        Pen(false, event.button.x, event.button.y);
+        if (event.type == SDL_MOUSEBUTTONDOWN) {
+            Pen(true, event.button.x, event.button.y);
+        }
+        break;
+    case SDL_MOUSEMOTION:
+        if (PenFromX() || event.motion.windowID != SDL_GetWindowID(desktopWindow)) {
+            break;
+        }
+        if ((event.motion.state & SDL_BUTTON_LMASK) == 0) {
+            Pen(false, event.motion.x, event.motion.y);
+        } else {
+            pointerX = event.motion.x;
+            pointerY = event.motion.y;
+        }
         break;
     case SDL_KEYDOWN:
     case SDL_KEYUP: {
@@ -500,15 +584,9 @@ void DesktopModalEvent(const SDL_Event& event) {
             HandleEvent(event);
         }
         break;
-    case SDL_SYSWMEVENT: {
-        bool down = false;
-        int32_t x = 0;
-        int32_t y = 0;
-        if (XPenEvent(event, &down, &x, &y) && !down) {
-            Pen(false, x, y);
-        }
+    case SDL_SYSWMEVENT:
+        XPen(event, false);
         break;
-    }
     case SDL_QUIT:
         HandleEvent(event);
         break;

@@ -358,6 +358,72 @@ TEST_F(RealWindowTest, ResizedWindowInWholeNumbersKeepsBarsAndThePenFollows) {
     EXPECT_EQ(NextLine(&first), "up 0 40");
 }
 
+// A press whose release X never brings the window still gets its pen-up, before the next press:
+// the window was minimised under the held button, or the pointer left with the button held after
+// the focus went elsewhere (X then has the release go to wherever the pointer is).
+TEST_F(RealWindowTest, EveryPenDownGetsItsPenUpWhenTheReleaseGoesElsewhere) {
+    uint64_t window = StartFirst();
+    ASSERT_NE(window, 0u);
+    enum Disturbance { MINIMISED, FOCUS_TAKEN };
+    struct Case {
+        const char* name;
+        Disturbance disturbance;
+        int32_t pressX, pressY;     // device pixel pressed
+        int32_t releaseX, releaseY; // window point let go at
+        const char* lift;           // the pen-up, or "up " where the pointer is seen next
+    };
+    const Case cases[] = {
+        // At once, where the pointer last was.
+        {"minimised under the held button", MINIMISED, 50, 60, 50 * SCALE, 60 * SCALE, "up 50 60"},
+        {"another program took the focus, let go outside", FOCUS_TAKEN, 70, 80, -40, 100, "up "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(XTestButton(&x, window, c.pressX * SCALE + 1, c.pressY * SCALE + 1, true));
+        uint64_t other = 0;
+        if (c.disturbance == MINIMISED) {
+            ASSERT_TRUE(XTestIconify(&x, window));
+            ASSERT_TRUE(XTestWaitForState(&x, window, Iconic, WAIT_MS));
+        } else if (c.disturbance == FOCUS_TAKEN) {
+            other = XTestOpenOtherWindow(&x, "Another program");
+            ASSERT_NE(other, 0u);
+        }
+        usleep(300 * 1000);
+        if (c.disturbance != MINIMISED) {
+            // A move on the window wakes it to take the focus change, which SDL settles late.
+            ASSERT_TRUE(XTestMovePointer(&x, window, c.pressX * SCALE + 4, c.pressY * SCALE + 4));
+            usleep(300 * 1000);
+        }
+        ASSERT_TRUE(XTestButton(&x, window, c.releaseX, c.releaseY, false));
+        if (other != 0) {
+            ASSERT_TRUE(XTestDestroyWindow(&x, other));
+        }
+        ASSERT_TRUE(XTestActivate(&x, window));
+        ASSERT_TRUE(XTestWaitForState(&x, window, Shown, WAIT_MS));
+        usleep(300 * 1000);
+        ASSERT_TRUE(XTestClick(&x, window, 10 * SCALE + 1, 20 * SCALE + 1));
+        // The pen lines in order, whatever focus and resume lines come between them.
+        std::vector<std::string> pen;
+        while (pen.size() < 4) {
+            std::string line = NextLine(&first);
+            if (line == "(nothing)") {
+                break;
+            }
+            if (line.rfind("down ", 0) == 0 || line.rfind("up ", 0) == 0) {
+                pen.push_back(line);
+            }
+        }
+        if (pen.size() != 4) {
+            ADD_FAILURE() << "the pen lines heard: " << testing::PrintToString(pen);
+            continue;
+        }
+        EXPECT_EQ(pen[0], "down " + std::to_string(c.pressX) + " " + std::to_string(c.pressY));
+        EXPECT_EQ(pen[1].substr(0, std::string(c.lift).size()), c.lift);
+        EXPECT_EQ(pen[2], "down 10 20");
+        EXPECT_EQ(pen[3], "up 10 20");
+    }
+}
+
 // A window moved or resized under a pointer that stands still gets no motion; a click then must
 // land where the pointer is on the new window, not where it last moved on the old one.
 TEST_F(RealWindowTest, AClickAfterTheWindowMovedUnderAStillPointerIsWhereThePointerIs) {
