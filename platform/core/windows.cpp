@@ -5,6 +5,7 @@
 // behind queued taps. A window is never validated, so it is painted whenever both queues are
 // empty and something happened since its last paint: a message was taken, it was shown, or the
 // host lost its picture. Otherwise the loop waits for the host without a bound.
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -137,6 +138,12 @@ bool MatchesFilter(const Message& message, WindowHandle window, uint32_t first, 
     return (first == 0 && last == 0) || (first <= message.message && message.message <= last);
 }
 
+// Puts a message before every other one of its queue.
+void PushFront(std::vector<Message>* queue, const Message& message) {
+    queue->push_back(message);
+    std::rotate(queue->begin(), queue->end() - 1, queue->end());
+}
+
 bool TakeFrom(std::vector<Message>& queue, Message* out, WindowHandle window, uint32_t first,
               uint32_t last) {
     for (auto it = queue.begin(); it != queue.end(); ++it) {
@@ -164,10 +171,10 @@ bool TakeQueued(Message* out, WindowHandle window, uint32_t first, uint32_t last
         int32_t x = 0;
         int32_t y = 0;
         if (CoreTakeAccess(static_cast<uint32_t>(out->wParam), out->lParam, &x, &y)) {
-            state.input.insert(state.input.begin(),
-                               Message{out->window, WM_LBUTTONUP, 0, PenPoint(x, y), out->time});
-            state.input.insert(state.input.begin(),
-                               Message{out->window, WM_LBUTTONDOWN, 1, PenPoint(x, y), out->time});
+            PushFront(&state.input,
+                      Message{out->window, WM_LBUTTONUP, 0, PenPoint(x, y), out->time});
+            PushFront(&state.input,
+                      Message{out->window, WM_LBUTTONDOWN, 1, PenPoint(x, y), out->time});
         }
     }
     if ((out->message == WM_KEYDOWN || out->message == WM_KEYUP) && out->wParam == VK_CONTROL) {
@@ -471,8 +478,8 @@ int32_t TranslateMessage(const Message* message) {
         return 0;
     }
     // The character comes before any input queued later, as it belongs to this key press.
-    state.input.insert(state.input.begin(), Message{message->window, WM_CHAR, character,
-                                                    message->lParam, message->time});
+    PushFront(&state.input,
+              Message{message->window, WM_CHAR, character, message->lParam, message->time});
     return 1;
 }
 
