@@ -5,7 +5,6 @@
 // behind queued taps. A window is never validated, so it is painted whenever both queues are
 // empty and something happened since its last paint: a message was taken, it was shown, or the
 // host lost its picture. Otherwise the loop waits for the host without a bound.
-#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -140,8 +139,12 @@ bool MatchesFilter(const Message& message, WindowHandle window, uint32_t first, 
 
 // Puts a message before every other one of its queue.
 void PushFront(std::vector<Message>* queue, const Message& message) {
+    // Each waiting message moves back one place; a plain loop, as its queue is short.
     queue->push_back(message);
-    std::rotate(queue->begin(), queue->end() - 1, queue->end());
+    for (size_t i = queue->size() - 1; i > 0; --i) {
+        (*queue)[i] = (*queue)[i - 1];
+    }
+    queue->front() = message;
 }
 
 bool TakeFrom(std::vector<Message>& queue, Message* out, WindowHandle window, uint32_t first,
