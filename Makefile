@@ -14,12 +14,17 @@ ART_PACKAGES   := $(BUILD_PACKAGES) libfreetype-dev fonts-dejavu-core
 # page's scripts small. The browser tests and benchmarks (in TEST_ and BENCH_PACKAGES) add
 # Debian's Chromium.
 WEB_PACKAGES   := $(PLAY_PACKAGES) emscripten nodejs brotli zopfli terser
+# The Windows build: Debian's MinGW-w64 (posix threads), NSIS for the installer, zip for the
+# portable archive, GoogleTest's sources for the suite and wine64 to run it (make test).
+WINDOWS_PACKAGES := $(PLAY_PACKAGES) g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 \
+                    nsis zip googletest wine64
 
 BUILD      ?= build
 ASAN_BUILD ?= build-asan
 FUZZ_BUILD ?= build-fuzz
 BENCH_BUILD ?= build-bench
 WEB_BUILD  ?= build-web
+WINDOWS_BUILD ?= build-windows
 WEB_PORT   ?= 8080
 JOBS       ?= $(shell nproc)
 # make fuzz runs long; make test runs the same fuzzer for a bounded minute.
@@ -32,7 +37,8 @@ STRESS_ROUNDS ?= 1000
 
 CONFIGURE = cmake -S . -G Ninja -Wno-dev
 
-.PHONY: play test soak stress bench fuzz art art-sheet screenshots package build clean web web-play npm
+.PHONY: play test soak stress bench fuzz art art-sheet screenshots package build clean web web-play npm \
+        windows
 
 build:
 	@scripts/ensure-packages.sh $(BUILD_PACKAGES)
@@ -62,26 +68,40 @@ web:
 	@scripts/build-quietly.sh $(BUILD) $(JOBS) rescomp
 	@JOBS=$(JOBS) scripts/build-web.sh $(BUILD)/tools/rescomp/rescomp $(WEB_BUILD)
 
+# The Windows version: the resource compiler and the icon packer are built natively first, then
+# the game with MinGW-w64 into $(WINDOWS_BUILD): tovrin.exe, the portable zip and the installer.
+windows:
+	@scripts/ensure-packages.sh $(WINDOWS_PACKAGES)
+	@[ -f $(BUILD)/build.ninja ] || \
+	    $(CONFIGURE) -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTOVRIN_TESTS=OFF >/dev/null
+	@scripts/build-quietly.sh $(BUILD) $(JOBS) rescomp icopack
+	@JOBS=$(JOBS) scripts/build-windows.sh $(BUILD) $(WINDOWS_BUILD)
+
 web-play: web
 	@node scripts/serve-web.mjs $(WEB_BUILD)/web $(WEB_PORT)
 
 test: npm
-	@scripts/ensure-packages.sh $(TEST_PACKAGES)
+	@scripts/ensure-packages.sh $(TEST_PACKAGES) $(WINDOWS_PACKAGES)
 	@$(CONFIGURE) -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTOVRIN_TESTS=ON \
-	    -DTOVRIN_WEB_BUILD=$(abspath $(WEB_BUILD)) >/dev/null
+	    -DTOVRIN_WEB_BUILD=$(abspath $(WEB_BUILD)) \
+	    -DTOVRIN_WINDOWS_BUILD=$(abspath $(WINDOWS_BUILD)) >/dev/null
 	cmake --build $(BUILD) -j $(JOBS)
-	@# The browser build and the tests' Node packages come before the tests, so that no test
-	@# runs beside a compiler or an install.
+	@# The browser and Windows builds and the tests' Node packages come before the tests, so
+	@# that no test runs beside a compiler or an install.
 	@JOBS=$(JOBS) scripts/build-web.sh $(BUILD)/tools/rescomp/rescomp $(WEB_BUILD)
+	@JOBS=$(JOBS) scripts/build-windows.sh $(BUILD) $(WINDOWS_BUILD)
 	@tests/browser/install-packages.sh $(BUILD)/tests/browser/node
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+	@# The headless suite as Windows programs under Wine, in a prefix of this run's own.
+	ctest --test-dir $(WINDOWS_BUILD) --output-on-failure -j $(JOBS)
 	@$(CONFIGURE) -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DTOVRIN_SANITIZE=ON >/dev/null
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 	ctest --test-dir $(ASAN_BUILD) --output-on-failure -j $(JOBS)
 	@$(MAKE) --no-print-directory fuzz FUZZ_SECONDS=$(TEST_FUZZ_SECONDS)
 	@normal=$$(ctest --test-dir $(BUILD) -N | sed -n 's/^Total Tests: //p'); \
 	 sanitized=$$(ctest --test-dir $(ASAN_BUILD) -N | sed -n 's/^Total Tests: //p'); \
-	 echo "tests: $$((normal + sanitized + 1)) passed, 0 failed"
+	 windows=$$(ctest --test-dir $(WINDOWS_BUILD) -N | sed -n 's/^Total Tests: //p'); \
+	 echo "tests: $$((normal + sanitized + windows + 1)) passed, 0 failed"
 
 soak:
 	@scripts/ensure-packages.sh $(BUILD_PACKAGES)
@@ -102,10 +122,11 @@ stress:
 	cmake --build $(BUILD) -j $(JOBS) --target start_stress start_probe
 	$(BUILD)/tests/platform/link/start_stress $(STRESS_ROUNDS)
 
-bench: npm web
+bench: npm web windows
 	@scripts/ensure-packages.sh $(BENCH_PACKAGES)
 	@$(CONFIGURE) -B $(BENCH_BUILD) -DCMAKE_BUILD_TYPE=Release -DTOVRIN_BENCH=ON -DTOVRIN_TESTS=ON \
-	    -DTOVRIN_WEB_BUILD=$(abspath $(WEB_BUILD)) >/dev/null
+	    -DTOVRIN_WEB_BUILD=$(abspath $(WEB_BUILD)) \
+	    -DTOVRIN_WINDOWS_BUILD=$(abspath $(WINDOWS_BUILD)) >/dev/null
 	cmake --build $(BENCH_BUILD) -j $(JOBS)
 	bench/run-benchmarks.sh $(BENCH_BUILD)
 
@@ -123,7 +144,7 @@ package: build
 	cd $(BUILD) && cpack -G DEB
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) $(BENCH_BUILD) $(WEB_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) $(BENCH_BUILD) $(WEB_BUILD) $(WINDOWS_BUILD)
 
 screenshots: build
 	@mkdir -p docs/screenshots

@@ -3,9 +3,81 @@
 
 #include <cstdio>
 #include <filesystem>
+#ifdef TOVRIN_NO_LIBPNG
+#include <fstream>
+#else
 #include <png.h>
+#endif
 
 namespace {
+
+#ifdef TOVRIN_NO_LIBPNG
+// Where libpng is missing (the Windows build), pictures are written uncompressed: a PNG whose
+// image data is stored deflate blocks, which every viewer reads.
+uint32_t Crc(const std::vector<uint8_t>& bytes, size_t from) {
+    uint32_t crc = 0xFFFFFFFFu;
+    for (size_t i = from; i < bytes.size(); ++i) {
+        crc ^= bytes[i];
+        for (int bit = 0; bit < 8; ++bit) {
+            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+        }
+    }
+    return ~crc;
+}
+
+void PutBig32(std::vector<uint8_t>* out, uint32_t value) {
+    for (int shift = 24; shift >= 0; shift -= 8) {
+        out->push_back(static_cast<uint8_t>(value >> shift));
+    }
+}
+
+void PutChunk(std::vector<uint8_t>* out, const char* type, const std::vector<uint8_t>& data) {
+    PutBig32(out, static_cast<uint32_t>(data.size()));
+    size_t start = out->size();
+    out->insert(out->end(), type, type + 4);
+    out->insert(out->end(), data.begin(), data.end());
+    std::vector<uint8_t> typed(out->begin() + static_cast<std::ptrdiff_t>(start), out->end());
+    PutBig32(out, Crc(typed, 0));
+}
+
+bool WriteStoredPng(const std::string& path, const uint8_t* rgb, int32_t width, int32_t height) {
+    std::vector<uint8_t> raw;
+    for (int32_t y = 0; y < height; ++y) {
+        raw.push_back(0); // no filter
+        raw.insert(raw.end(), rgb + static_cast<size_t>(y) * width * 3,
+                   rgb + static_cast<size_t>(y + 1) * width * 3);
+    }
+    std::vector<uint8_t> zlib{0x78, 0x01};
+    for (size_t at = 0; at < raw.size() || at == 0; at += 65535) {
+        size_t length = raw.size() - at < 65535 ? raw.size() - at : 65535;
+        zlib.push_back(at + length == raw.size() ? 1 : 0);
+        zlib.push_back(static_cast<uint8_t>(length));
+        zlib.push_back(static_cast<uint8_t>(length >> 8));
+        zlib.push_back(static_cast<uint8_t>(~length));
+        zlib.push_back(static_cast<uint8_t>(~length >> 8));
+        zlib.insert(zlib.end(), raw.begin() + static_cast<std::ptrdiff_t>(at),
+                    raw.begin() + static_cast<std::ptrdiff_t>(at + length));
+    }
+    uint32_t a = 1;
+    uint32_t b = 0;
+    for (uint8_t byte : raw) {
+        a = (a + byte) % 65521;
+        b = (b + a) % 65521;
+    }
+    PutBig32(&zlib, b << 16 | a);
+    std::vector<uint8_t> header;
+    PutBig32(&header, static_cast<uint32_t>(width));
+    PutBig32(&header, static_cast<uint32_t>(height));
+    header.insert(header.end(), {8, 2, 0, 0, 0});
+    std::vector<uint8_t> out{0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    PutChunk(&out, "IHDR", header);
+    PutChunk(&out, "IDAT", zlib);
+    PutChunk(&out, "IEND", {});
+    std::ofstream file(path, std::ios::binary);
+    file.write(reinterpret_cast<const char*>(out.data()), static_cast<std::streamsize>(out.size()));
+    return static_cast<bool>(file);
+}
+#endif
 
 constexpr uint8_t DIFF_RED = 255;
 constexpr uint8_t DIFF_GREEN = 0;
@@ -82,6 +154,12 @@ bool WriteRgbPng(const std::string& path, const uint8_t* rgb, int32_t width, int
             return fail("cannot make " + folder.string() + ": " + code.message());
         }
     }
+#ifdef TOVRIN_NO_LIBPNG
+    if (!WriteStoredPng(path, rgb, width, height)) {
+        return fail("cannot write " + path);
+    }
+    return true;
+#else
     png_image image{};
     image.version = PNG_IMAGE_VERSION;
     image.width = static_cast<png_uint_32>(width);
@@ -93,6 +171,7 @@ bool WriteRgbPng(const std::string& path, const uint8_t* rgb, int32_t width, int
         return fail("cannot write " + path + ": " + reason);
     }
     return true;
+#endif
 }
 
 bool WriteFramePng(const std::string& path, const uint8_t* frame, std::string* error) {

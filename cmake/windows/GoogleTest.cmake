@@ -1,0 +1,21 @@
+# GoogleTest.cmake (Windows build): each test program is one CTest test, run under Wine in the
+# test run's own prefix. Listing a program's tests would need Wine while building.
+function(gtest_discover_tests target)
+    cmake_parse_arguments(_gtest "" "TEST_PREFIX;TEST_FILTER;DISCOVERY_TIMEOUT" "PROPERTIES;EXTRA_ARGS" ${ARGN})
+    set(_name "windows.${_gtest_TEST_PREFIX}${target}")
+    set(_arguments ${_gtest_EXTRA_ARGS})
+    if(_gtest_TEST_FILTER)
+        string(MAKE_C_IDENTIFIER "${_gtest_TEST_FILTER}" _suffix)
+        set(_name "${_name}.${_suffix}")
+        list(APPEND _arguments "--gtest_filter=${_gtest_TEST_FILTER}")
+    endif()
+    add_test(NAME ${_name} COMMAND ${target} ${_arguments})
+    set_tests_properties(${_name} PROPERTIES FIXTURES_REQUIRED wine_prefix TIMEOUT 600)
+    if(_gtest_PROPERTIES)
+        set_tests_properties(${_name} PROPERTIES ${_gtest_PROPERTIES})
+    endif()
+endfunction()
+
+function(gtest_add_tests)
+    message(FATAL_ERROR "gtest_add_tests is not used by the Windows build")
+endfunction()

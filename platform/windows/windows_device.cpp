@@ -1,0 +1,596 @@
+// windows_device.cpp: the Win32 window device: the game's window, its frames, the mouse and keys
+// as the handheld's pen and keyboard, the message box, the clock and the waits.
+//
+// As on the SDL desktop, the handheld's "another program took the screen" is a minimised window:
+// the game hears of a focus loss when its window is minimised (by the user, the taskbar or
+// another program), not when the keyboard focus merely moves; the game's own hiding minimises
+// it; and restoring it from the taskbar or alt-tab is the resume a second start asks for. F11 and
+// Alt+Enter switch full screen, the device's own business that the game never sees.
+//
+// Only the band of a frame that changed is sent to the window, scaled by the whole factor the
+// client area allows; WM_PAINT draws the frame shown last again. Waiting for input sleeps on the
+// message queue with no timeout, and the single-copy link's resume comes through that queue too:
+// an idle game costs nothing.
+#include <windows.h>
+
+#include <mmsystem.h>
+
+#include <cstdio>
+#include <string>
+
+#include "platform/desktop/desktop_geometry.h"
+#include "platform/device.h"
+#include "platform/link/link.h"
+#include "platform/link/link_windows.h"
+#include "platform/windows/windows_device.h"
+
+namespace {
+
+// The icon resource's number in the program (tovrin.rc).
+constexpr int ICON_RESOURCE = 1;
+
+struct FrameInfo {
+    BITMAPINFOHEADER header;
+    DWORD masks[3];
+};
+
+HWND window = nullptr;
+std::wstring windowClass;
+bool shownOnce = false;
+bool minimised = false; // by the host or by the program's own hiding
+bool penDown = false;   // a pen-down was handed over and its pen-up not yet
+POINT penAt{0, 0};      // where the captured mouse was last, in client pixels
+bool fullScreen = false;
+// A window manager between the system and the screen (Wine's X11 one) may answer the full-screen
+// size with a size of its own; the device asks again, this many times per switch.
+constexpr int32_t FULL_SCREEN_ASKS = 3;
+constexpr UINT REFIT_MESSAGE = WM_APP;
+int32_t fullScreenAsksLeft = 0;
+RECT fullScreenArea{0, 0, 0, 0};
+WINDOWPLACEMENT placeBeforeFull{sizeof(WINDOWPLACEMENT), 0, 0, {0, 0}, {0, 0}, {0, 0, 0, 0}};
+uint32_t handedOver = 0; // CoreInput calls made by this device
+bool ringDrawn = false;  // the access layer's focus ring is on the window, around ringAt
+DeviceRect ringAt{0, 0, 0, 0};
+LARGE_INTEGER clockRate{};
+LARGE_INTEGER clockStart{};
+
+void Hand(DeviceInput input, int32_t a, int32_t b) {
+    ++handedOver;
+    CoreInput(input, a, b);
+}
+
+std::wstring Wide(const char* text) {
+    std::wstring wide;
+    int length = MultiByteToWideChar(CP_UTF8, 0, text, -1, nullptr, 0);
+    if (length > 1) {
+        wide.resize(static_cast<size_t>(length - 1));
+        MultiByteToWideChar(CP_UTF8, 0, text, -1, wide.data(), length);
+    }
+    return wide;
+}
+
+// The frame's rows `top` to `bottom` as a top-down 5-6-5 bitmap of the whole width.
+FrameInfo BandInfo(int32_t rows) {
+    FrameInfo info{};
+    info.header.biSize = sizeof(BITMAPINFOHEADER);
+    info.header.biWidth = DEVICE_WIDTH;
+    info.header.biHeight = -rows;
+    info.header.biPlanes = 1;
+    info.header.biBitCount = 16;
+    info.header.biCompression = BI_BITFIELDS;
+    info.masks[0] = 0xF800;
+    info.masks[1] = 0x07E0;
+    info.masks[2] = 0x001F;
+    return info;
+}
+
+PictureRect ClientPicture() {
+    RECT client{};
+    GetClientRect(window, &client);
+    return LetterboxRect(client.right - client.left, client.bottom - client.top);
+}
+
+// Sends the band of `frame` to the window: at a whole scale only the band's own pixels; when the
+// window is smaller than the device, the whole picture, shrunk.
+void DrawBand(HDC dc, const uint8_t* frame, DeviceRect band) {
+    PictureRect picture = ClientPicture();
+    if (picture.width <= 0 || frame == nullptr) {
+        return;
+    }
+    if (picture.width % DEVICE_WIDTH != 0) {
+        band = DeviceRect{0, 0, DEVICE_WIDTH, DEVICE_HEIGHT};
+    }
+    int32_t scale = picture.width / DEVICE_WIDTH;
+    int32_t rows = band.bottom - band.top;
+    int32_t columns = band.right - band.left;
+    if (rows <= 0 || columns <= 0) {
+        return;
+    }
+    FrameInfo info = BandInfo(rows);
+    const uint8_t* first = frame + static_cast<size_t>(band.top) * DEVICE_WIDTH * 2;
+    SetStretchBltMode(dc, COLORONCOLOR);
+    if (scale >= 1) {
+        StretchDIBits(dc, picture.x + band.left * scale, picture.y + band.top * scale,
+                      columns * scale, rows * scale, band.left, 0, columns, rows, first,
+                      reinterpret_cast<const BITMAPINFO*>(&info), DIB_RGB_COLORS, SRCCOPY);
+    } else {
+        StretchDIBits(dc, picture.x, picture.y, picture.width, picture.height, 0, 0, DEVICE_WIDTH,
+                      DEVICE_HEIGHT, first, reinterpret_cast<const BITMAPINFO*>(&info),
+                      DIB_RGB_COLORS, SRCCOPY);
+    }
+}
+
+// The black bars around the picture.
+void PaintBars(HDC dc) {
+    RECT client{};
+    GetClientRect(window, &client);
+    PictureRect picture = ClientPicture();
+    auto black = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
+    RECT bars[4] = {
+        {0, 0, client.right, picture.y},
+        {0, picture.y + picture.height, client.right, client.bottom},
+        {0, picture.y, picture.x, picture.y + picture.height},
+        {picture.x + picture.width, picture.y, client.right, picture.y + picture.height},
+    };
+    for (const RECT& bar : bars) {
+        if (bar.right > bar.left && bar.bottom > bar.top) {
+            FillRect(dc, &bar, black);
+        }
+    }
+}
+
+// Client pixels to the device pixel under them; false off the picture, unless `nearest` asks for
+// the closest one (a pen that went down on the picture comes up on it).
+bool ClientToDevice(int32_t x, int32_t y, bool nearest, int32_t* deviceX, int32_t* deviceY) {
+    PictureRect picture = ClientPicture();
+    return nearest ? DrawableToNearestDevice(picture, x, y, deviceX, deviceY)
+                   : DrawableToDevice(picture, x, y, deviceX, deviceY);
+}
+
+// The game's keys: letters and digits are their own virtual keys already.
+bool GameKey(WPARAM key) {
+    if ((key >= 'A' && key <= 'Z') || (key >= '0' && key <= '9')) {
+        return true;
+    }
+    switch (key) {
+    case VK_CONTROL:
+    case VK_BACK:
+    case VK_TAB:
+    case VK_RETURN:
+    case VK_ESCAPE:
+    case VK_SPACE:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The window's frame around a client area, for this style.
+RECT FrameAround(DWORD style) {
+    RECT frame{0, 0, 0, 0};
+    AdjustWindowRectEx(&frame, style, FALSE, 0);
+    return frame;
+}
+
+// Full screen covers the window's monitor with the picture at its largest whole scale and bars;
+// leaving it gives the window back its frame, size and place.
+void ToggleFullScreen() {
+    DWORD style = static_cast<DWORD>(GetWindowLongPtrW(window, GWL_STYLE));
+    if (!fullScreen) {
+        MONITORINFO monitor{};
+        monitor.cbSize = sizeof(monitor);
+        if (!GetWindowPlacement(window, &placeBeforeFull) ||
+            !GetMonitorInfoW(MonitorFromWindow(window, MONITOR_DEFAULTTOPRIMARY), &monitor)) {
+            return;
+        }
+        fullScreen = true;
+        fullScreenAsksLeft = FULL_SCREEN_ASKS;
+        fullScreenArea = monitor.rcMonitor;
+        SetWindowLongPtrW(window, GWL_STYLE, (style & ~WS_OVERLAPPEDWINDOW) | WS_POPUP);
+        const RECT& area = monitor.rcMonitor;
+        SetWindowPos(window, HWND_TOP, area.left, area.top, area.right - area.left,
+                     area.bottom - area.top, SWP_NOOWNERZORDER | SWP_FRAMECHANGED);
+    } else {
+        fullScreen = false;
+        SetWindowLongPtrW(window, GWL_STYLE, (style & ~WS_POPUP) | WS_OVERLAPPEDWINDOW);
+        SetWindowPlacement(window, &placeBeforeFull);
+        SetWindowPos(window, nullptr, 0, 0, 0, 0,
+                     SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOOWNERZORDER | SWP_FRAMECHANGED);
+    }
+    InvalidateRect(window, nullptr, FALSE);
+}
+
+void PenUp(int32_t x, int32_t y) {
+    int32_t deviceX = 0;
+    int32_t deviceY = 0;
+    penDown = false;
+    if (ClientToDevice(x, y, true, &deviceX, &deviceY)) {
+        Hand(INPUT_PEN_UP, deviceX, deviceY);
+    }
+}
+
+// The access layer's focus ring: drawn on the window over the focused target, never into the
+// game's frame, so that a frame's band or the frame shown last takes it away again.
+void DrawRing(HDC dc, DeviceRect target) {
+    PictureRect picture = ClientPicture();
+    if (picture.width <= 0) {
+        return;
+    }
+    auto place = [&](int32_t value, int32_t size, int32_t device) {
+        return static_cast<LONG>(static_cast<int64_t>(value) * size / device);
+    };
+    RECT outer{picture.x + place(target.left, picture.width, DEVICE_WIDTH),
+               picture.y + place(target.top, picture.height, DEVICE_HEIGHT),
+               picture.x + place(target.right, picture.width, DEVICE_WIDTH),
+               picture.y + place(target.bottom, picture.height, DEVICE_HEIGHT)};
+    // As the desktop draws it: a dark blue band and a white one inside it, one device pixel
+    // each, so that it shows on any picture.
+    int32_t thickness = picture.width / DEVICE_WIDTH;
+    thickness = thickness < 1 ? 1 : thickness;
+    HBRUSH bands[2] = {CreateSolidBrush(RGB(20, 30, 110)), CreateSolidBrush(RGB(255, 255, 255))};
+    for (int32_t i = 0; i < 2 * thickness; ++i) {
+        RECT edge{outer.left + i, outer.top + i, outer.right - i, outer.bottom - i};
+        if (edge.right - edge.left <= 2 * thickness || edge.bottom - edge.top <= 2 * thickness) {
+            break;
+        }
+        FrameRect(dc, &edge, bands[i < thickness ? 0 : 1]);
+    }
+    DeleteObject(bands[0]);
+    DeleteObject(bands[1]);
+}
+
+bool Overlap(DeviceRect a, DeviceRect b) {
+    return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+}
+
+// Brings the ring on the window in line with the core's focus; `drawnOver` is a band of the
+// frame just drawn, which may have covered the ring.
+void UpdateRing(HDC dc, DeviceRect drawnOver) {
+    int32_t focus = CoreFocus();
+    const DeviceTargets* targets = CoreTargets();
+    bool wanted = focus >= 0 && focus < targets->count;
+    DeviceRect at = wanted ? targets->targets[focus].rect : DeviceRect{0, 0, 0, 0};
+    bool moved = !wanted || at.left != ringAt.left || at.top != ringAt.top ||
+                 at.right != ringAt.right || at.bottom != ringAt.bottom;
+    if (ringDrawn && moved) {
+        DrawBand(dc, CoreShownFrame(), ringAt);
+        ringDrawn = false;
+    }
+    if (wanted && (!ringDrawn || Overlap(at, drawnOver))) {
+        DrawRing(dc, at);
+        ringDrawn = true;
+        ringAt = at;
+    }
+}
+
+void UpdateRing(DeviceRect drawnOver) {
+    if (window == nullptr || !IsWindowVisible(window) || IsIconic(window)) {
+        return;
+    }
+    HDC dc = GetDC(window);
+    UpdateRing(dc, drawnOver);
+    ReleaseDC(window, dc);
+}
+
+// The keys of a player without a pointer, beside the game's own: arrows, Tab and Shift+Tab move
+// the focus, Enter and Space tap with it, Escape answers the open panel's way out.
+void AccessKey(WPARAM key, bool repeat) {
+    switch (key) {
+    case VK_UP:
+        CoreAccess(ACCESS_UP);
+        break;
+    case VK_DOWN:
+        CoreAccess(ACCESS_DOWN);
+        break;
+    case VK_LEFT:
+        CoreAccess(ACCESS_LEFT);
+        break;
+    case VK_RIGHT:
+        CoreAccess(ACCESS_RIGHT);
+        break;
+    case VK_TAB:
+        CoreAccess(GetKeyState(VK_SHIFT) < 0 ? ACCESS_PREVIOUS : ACCESS_NEXT);
+        break;
+    case VK_RETURN:
+    case VK_SPACE:
+        if (!repeat) {
+            CoreAccess(ACCESS_TAP);
+        }
+        break;
+    case VK_ESCAPE:
+        if (!repeat) {
+            CoreAccess(ACCESS_ESCAPE);
+        }
+        break;
+    default:
+        return;
+    }
+    ++handedOver;
+}
+
+LRESULT CALLBACK WindowProcedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+    case WM_PAINT: {
+        PAINTSTRUCT paint;
+        HDC dc = BeginPaint(hwnd, &paint);
+        PaintBars(dc);
+        DrawBand(dc, CoreShownFrame(), DeviceRect{0, 0, DEVICE_WIDTH, DEVICE_HEIGHT});
+        ringDrawn = false;
+        UpdateRing(dc, DeviceRect{0, 0, DEVICE_WIDTH, DEVICE_HEIGHT});
+        EndPaint(hwnd, &paint);
+        // The picture is back at once; the program paints again too.
+        Hand(INPUT_REDRAW, 0, 0);
+        return 0;
+    }
+    case WM_ERASEBKGND:
+        return 1; // the paint covers every pixel
+    case WM_SIZE:
+        if (wParam == SIZE_MINIMIZED) {
+            // The program's own hiding marked the window minimised already: its focus loss is
+            // the core's to report.
+            if (!minimised) {
+                minimised = true;
+                Hand(INPUT_FOCUS_LOST, 0, 0);
+            }
+        } else if (minimised) {
+            // Back from the taskbar or alt-tab: the resume of a second start.
+            minimised = false;
+            Hand(INPUT_RESUME, 0, 0);
+        }
+        if (fullScreen && wParam != SIZE_MINIMIZED && fullScreenAsksLeft > 0 &&
+            (LOWORD(lParam) != fullScreenArea.right - fullScreenArea.left ||
+             HIWORD(lParam) != fullScreenArea.bottom - fullScreenArea.top)) {
+            --fullScreenAsksLeft;
+            PostMessageW(hwnd, REFIT_MESSAGE, 0, 0);
+        }
+        InvalidateRect(hwnd, nullptr, FALSE);
+        return 0;
+    case REFIT_MESSAGE:
+        if (fullScreen) {
+            SetWindowPos(hwnd, HWND_TOP, fullScreenArea.left, fullScreenArea.top,
+                         fullScreenArea.right - fullScreenArea.left,
+                         fullScreenArea.bottom - fullScreenArea.top, SWP_NOOWNERZORDER);
+        }
+        return 0;
+    case WM_GETMINMAXINFO: {
+        // The picture is never shrunk by accident: the client area keeps the device's size at
+        // least, or the first window's when the desktop was smaller.
+        auto* limits = reinterpret_cast<MINMAXINFO*>(lParam);
+        RECT frame = FrameAround(WS_OVERLAPPEDWINDOW);
+        RECT work{0, 0, DEVICE_WIDTH, DEVICE_HEIGHT};
+        SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+        PictureRect first = FirstWindowPlace(
+            PictureRect{work.left, work.top, work.right - work.left, work.bottom - work.top},
+            FrameBorders{-frame.top, -frame.left, frame.bottom, frame.right});
+        PictureRect minimum = MinimumWindowSize(first);
+        limits->ptMinTrackSize.x = minimum.width + frame.right - frame.left;
+        limits->ptMinTrackSize.y = minimum.height + frame.bottom - frame.top;
+        return 0;
+    }
+    case WM_CLOSE:
+        Hand(INPUT_CLOSE, 0, 0);
+        return 0;
+    case WM_LBUTTONDOWN: {
+        int32_t x = 0;
+        int32_t y = 0;
+        // A press counts only on the picture; its release always comes.
+        if (!penDown && ClientToDevice(static_cast<int16_t>(LOWORD(lParam)),
+                                       static_cast<int16_t>(HIWORD(lParam)), false, &x, &y)) {
+            penDown = true;
+            penAt =
+                POINT{static_cast<int16_t>(LOWORD(lParam)), static_cast<int16_t>(HIWORD(lParam))};
+            SetCapture(hwnd);
+            Hand(INPUT_PEN_DOWN, x, y);
+        }
+        return 0;
+    }
+    case WM_MOUSEMOVE:
+        if (penDown) {
+            penAt =
+                POINT{static_cast<int16_t>(LOWORD(lParam)), static_cast<int16_t>(HIWORD(lParam))};
+        }
+        return 0;
+    case WM_LBUTTONUP:
+        if (penDown) {
+            // Outside the window too, with the capture: at the nearest pixel.
+            PenUp(static_cast<int16_t>(LOWORD(lParam)), static_cast<int16_t>(HIWORD(lParam)));
+            ReleaseCapture();
+        }
+        return 0;
+    case WM_CAPTURECHANGED:
+        // Another window took the mouse (alt-tab, a system menu): the pen lifts where it was.
+        if (penDown) {
+            PenUp(penAt.x, penAt.y);
+        }
+        return 0;
+    case WM_SYSKEYDOWN:
+        if (wParam == VK_RETURN) {
+            if ((lParam & (1 << 30)) == 0) {
+                ToggleFullScreen();
+            }
+            return 0;
+        }
+        break;
+    case WM_SYSKEYUP:
+        if (wParam == VK_RETURN) {
+            return 0;
+        }
+        break;
+    case WM_KEYDOWN:
+        if (wParam == VK_F11) {
+            if ((lParam & (1 << 30)) == 0) {
+                ToggleFullScreen();
+            }
+            return 0;
+        }
+        if (GameKey(wParam)) {
+            Hand(INPUT_KEY_DOWN, static_cast<int32_t>(wParam), (lParam & (1 << 30)) != 0 ? 1 : 0);
+        }
+        AccessKey(wParam, (lParam & (1 << 30)) != 0);
+        return 0;
+    case WM_KEYUP:
+        if (GameKey(wParam)) {
+            Hand(INPUT_KEY_UP, static_cast<int32_t>(wParam), 0);
+        }
+        return 0;
+    case LINK_RESUME_MESSAGE:
+        if (LinkTakeMessage(wParam, lParam)) {
+            ++handedOver;
+        }
+        return 0;
+    default:
+        break;
+    }
+    return DefWindowProcW(hwnd, message, wParam, lParam);
+}
+
+// Hands every message there is to the window procedure.
+void DrainMessages() {
+    MSG message;
+    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+        if (message.message == WM_QUIT) {
+            Hand(INPUT_CLOSE, 0, 0);
+            continue;
+        }
+        TranslateMessage(&message);
+        DispatchMessageW(&message);
+    }
+}
+
+} // namespace
+
+bool DeviceOpenWindow(const char* title, const char* className, const DeviceIcon*) {
+    if (window != nullptr) {
+        SetWindowTextW(window, Wide(title).c_str());
+        return true;
+    }
+    HINSTANCE instance = GetModuleHandleW(nullptr);
+    windowClass = Wide(className);
+    WNDCLASSEXW description{};
+    description.cbSize = sizeof(description);
+    description.lpfnWndProc = WindowProcedure;
+    description.hInstance = instance;
+    description.hCursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
+    description.lpszClassName = windowClass.c_str();
+    description.hIcon =
+        static_cast<HICON>(LoadImageW(instance, MAKEINTRESOURCEW(ICON_RESOURCE), IMAGE_ICON,
+                                      GetSystemMetrics(SM_CXICON), GetSystemMetrics(SM_CYICON), 0));
+    description.hIconSm = static_cast<HICON>(LoadImageW(instance, MAKEINTRESOURCEW(ICON_RESOURCE),
+                                                        IMAGE_ICON, GetSystemMetrics(SM_CXSMICON),
+                                                        GetSystemMetrics(SM_CYSMICON), 0));
+    if (RegisterClassExW(&description) == 0) {
+        std::fprintf(stderr, "tovrin: the system cannot register the window class (error %lu)\n",
+                     GetLastError());
+        return false;
+    }
+    RECT work{0, 0, DEVICE_WIDTH, DEVICE_HEIGHT};
+    SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+    RECT frame = FrameAround(WS_OVERLAPPEDWINDOW);
+    PictureRect place = FirstWindowPlace(
+        PictureRect{work.left, work.top, work.right - work.left, work.bottom - work.top},
+        FrameBorders{-frame.top, -frame.left, frame.bottom, frame.right});
+    window = CreateWindowExW(
+        0, windowClass.c_str(), Wide(title).c_str(), WS_OVERLAPPEDWINDOW, place.x + frame.left,
+        place.y + frame.top, place.width + frame.right - frame.left,
+        place.height + frame.bottom - frame.top, nullptr, nullptr, instance, nullptr);
+    if (window == nullptr) {
+        std::fprintf(stderr, "tovrin: the system cannot give a window (error %lu)\n",
+                     GetLastError());
+        return false;
+    }
+    shownOnce = false;
+    minimised = false;
+    return true;
+}
+
+void DeviceShowWindow(bool visible, bool raise) {
+    if (window == nullptr) {
+        return;
+    }
+    if (!visible) {
+        // The game steps aside: minimised, it keeps its taskbar entry. A window never shown
+        // stays hidden.
+        if (shownOnce && !IsIconic(window)) {
+            minimised = true;
+            ShowWindow(window, SW_MINIMIZE);
+        }
+        return;
+    }
+    if (!shownOnce) {
+        shownOnce = true;
+        ShowWindow(window, SW_SHOWNORMAL);
+    } else if (minimised || IsIconic(window)) {
+        minimised = false;
+        ShowWindow(window, SW_RESTORE);
+    } else {
+        ShowWindow(window, SW_SHOW);
+    }
+    if (raise) {
+        SetForegroundWindow(window);
+    }
+    UpdateWindow(window);
+}
+
+void DeviceShowFrame(const uint8_t* frame, DeviceRect changed) {
+    if (window == nullptr || !IsWindowVisible(window) || IsIconic(window)) {
+        return;
+    }
+    HDC dc = GetDC(window);
+    DrawBand(dc, frame, changed);
+    UpdateRing(dc, changed);
+    ReleaseDC(window, dc);
+}
+
+int32_t DeviceMessageBox(const char* text, const char* caption) {
+    int answer = MessageBoxW(window, Wide(text).c_str(), Wide(caption).c_str(), MB_OK);
+    return answer == IDOK ? 1 : 0;
+}
+
+uint32_t DeviceTicks() {
+    if (clockRate.QuadPart == 0) {
+        QueryPerformanceFrequency(&clockRate);
+        QueryPerformanceCounter(&clockStart);
+    }
+    LARGE_INTEGER now;
+    QueryPerformanceCounter(&now);
+    return static_cast<uint32_t>((now.QuadPart - clockStart.QuadPart) * 1000 / clockRate.QuadPart);
+}
+
+void DeviceSleep(uint32_t milliseconds) {
+    // The system's tick is 15.6 ms; the animation steps are 4 to 20 ms. The finer tick is asked
+    // for only while the game sleeps between steps.
+    timeBeginPeriod(1);
+    Sleep(milliseconds);
+    timeEndPeriod(1);
+}
+
+bool DeviceWaitForInput(uint32_t timeoutMs) {
+    WindowsApplySeed();
+    uint32_t before = handedOver;
+    uint32_t start = DeviceTicks();
+    for (;;) {
+        DrainMessages();
+        if (handedOver != before) {
+            return true;
+        }
+        // The focus may have moved without a new frame.
+        UpdateRing(DeviceRect{0, 0, 0, 0});
+        DWORD left = INFINITE;
+        if (timeoutMs != DEVICE_WAIT_FOREVER) {
+            uint32_t elapsed = DeviceTicks() - start;
+            left = elapsed >= timeoutMs ? 0 : timeoutMs - elapsed;
+        }
+        DWORD woke =
+            MsgWaitForMultipleObjectsEx(0, nullptr, left, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+        if (woke == WAIT_TIMEOUT) {
+            return true;
+        }
+    }
+}
+
+void WindowsCloseWindow() {
+    if (window != nullptr) {
+        DestroyWindow(window);
+        window = nullptr;
+    }
+}

@@ -1,0 +1,15 @@
+#!/usr/bin/env bash
+# Makes a fresh Wine prefix for one test run (Wine's own start-up, kept out of every figure) and
+# waits until Wine has finished setting it up. Usage: scripts/wine-prefix.sh PREFIX
+set -euo pipefail
+prefix=$(realpath -m "$1")
+if [ -d "$prefix" ]; then
+    WINEPREFIX="$prefix" /usr/lib/wine/wineserver -k 2>/dev/null || true
+    rm -rf "$prefix"
+fi
+mkdir -p "$(dirname "$prefix")"
+# No display: Wine sets the prefix up without its "configuration is being updated" window; no
+# Mono or Gecko is offered.
+env -u DISPLAY -u WAYLAND_DISPLAY WINEPREFIX="$prefix" WINEDEBUG=-all \
+    WINEDLLOVERRIDES="mscoree,mshtml=" /usr/lib/wine/wine64 wineboot -i >/dev/null 2>&1
+WINEPREFIX="$prefix" /usr/lib/wine/wineserver -w

@@ -1,0 +1,668 @@
+// window_test.cpp: the Windows program under Wine on a private X server managed by openbox: its
+// window shows the headless device's frames at the window's scale (a seeded game played by
+// clicks, tap after tap), minimising and restoring suspend and resume it, starts hand over to
+// the running copy, the message box is owned by the game's window, an idle game costs no CPU,
+// and the installer installs, starts and uninstalls silently.
+//
+// Wine's own start-up stays out of every wait that is measured: the Wine prefix is made once per
+// test run before this program (windows.window.prefix), and one X server and one wineserver
+// serve all the tests here.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/device.h"
+#include "rules/rules.h"
+#include "tests/interface/game_driver.h"
+#include "tests/platform/desktop/probe_pattern.h"
+#include "tests/platform/desktop/x_test_client.h"
+#include "tests/support/frames.h"
+#include "tests/windows/listed_windows.h"
+
+namespace {
+
+constexpr int32_t WAIT_MS = 20000;
+constexpr const char* TITLE = "Tovrin";
+// Wine reports a restored window's restore before it has taken the window's place on the screen
+// back from the window manager: a click in between lands where Wine still has the window off
+// the screen, and is lost. A real system moves the window back in the same step.
+constexpr int32_t WINE_RESTORE_SETTLE_MS = 500;
+
+// How the window widens the display's 5-6-5 pixels to the screen's 8-8-8: each channel's bits
+// repeated into the low bits, so that black stays black and the brightest value is 255.
+void Expand565(uint16_t pixel, uint8_t* rgb) {
+    uint32_t red = pixel >> 11;
+    uint32_t green = (pixel >> 5) & 0x3F;
+    uint32_t blue = pixel & 0x1F;
+    rgb[0] = static_cast<uint8_t>(red << 3 | red >> 2);
+    rgb[1] = static_cast<uint8_t>(green << 2 | green >> 4);
+    rgb[2] = static_cast<uint8_t>(blue << 3 | blue >> 2);
+}
+
+// Screen pixels that are not their device pixel, expanded, at the given whole scale; with
+// `skip`, only those outside it (or, with `inside`, only those within it).
+int32_t Mismatches(const XTestImage& shot, const Frame& frame, int32_t factor,
+                   const Rect& skip = Rect{0, 0, 0, 0}, bool inside = false) {
+    if (shot.width != 240 * factor || shot.height != 320 * factor) {
+        return -1;
+    }
+    int32_t mismatched = 0;
+    for (int32_t y = 0; y < shot.height; ++y) {
+        for (int32_t x = 0; x < shot.width; ++x) {
+            int32_t dx = x / factor;
+            int32_t dy = y / factor;
+            bool within = dx >= skip.left && dx < skip.right && dy >= skip.top && dy < skip.bottom;
+            if (within != inside) {
+                continue;
+            }
+            size_t device = static_cast<size_t>(dy) * 240 + dx;
+            uint8_t wanted[3];
+            Expand565(static_cast<uint16_t>(frame[2 * device] | frame[2 * device + 1] << 8),
+                      wanted);
+            const uint8_t* got = &shot.rgb[3 * (static_cast<size_t>(y) * shot.width + x)];
+            if (got[0] != wanted[0] || got[1] != wanted[1] || got[2] != wanted[2]) {
+                mismatched++;
+            }
+        }
+    }
+    return mismatched;
+}
+
+bool Minimised(const XTestWindowState& state) {
+    return XTestIsMinimised(state);
+}
+bool Shown(const XTestWindowState& state) {
+    return XTestIsShown(state);
+}
+
+// The next line a Windows program wrote, without the carriage return its C library adds.
+bool ReadLine(XTestChild* child, std::string* line) {
+    if (!XTestReadLine(child, WAIT_MS, line)) {
+        return false;
+    }
+    if (!line->empty() && line->back() == '\r') {
+        line->pop_back();
+    }
+    return true;
+}
+
+bool ExitedWith(const XTestChild& child, int code) {
+    return WIFEXITED(child.exitStatus) && WEXITSTATUS(child.exitStatus) == code;
+}
+
+// CPU time the process has used, in clock ticks (user and system).
+long CpuTicks(pid_t pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    std::getline(stat, line);
+    // Fields after the command's closing parenthesis: state is the 3rd field, utime the 14th.
+    std::istringstream fields(line.substr(line.rfind(')') + 2));
+    std::string field;
+    long ticks = 0;
+    for (int index = 3; fields >> field; ++index) {
+        if (index == 14 || index == 15) {
+            ticks += std::stol(field);
+        }
+    }
+    return ticks;
+}
+
+class WindowsWindowTest : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite() {
+        display = new XTestDisplay;
+        started = XTestStart(display, 1280, 1024) && XTestStartWindowManager(display);
+    }
+
+    static void TearDownTestSuite() {
+        std::string command = std::string("WINEPREFIX='") + TOVRIN_WINE_PREFIX +
+                              "' /usr/lib/wine/wineserver -k 2>/dev/null";
+        (void)std::system(command.c_str());
+        XTestStop(display);
+        delete display;
+    }
+
+    void SetUp() override {
+        ASSERT_TRUE(started) << display->error;
+        children.reserve(16); // Start hands out references into it
+    }
+
+    void TearDown() override {
+        for (XTestChild& child : children) {
+            if (child.exitStatus < 0) {
+                XTestKill(&child);
+            }
+        }
+        // Every window of this test gone before the next one starts.
+        EXPECT_TRUE(XTestWaitForWindowGone(display, TITLE, WAIT_MS));
+    }
+
+    XTestChild& Start(const std::vector<std::string>& arguments,
+                      const std::vector<std::string>& environment = {}) {
+        std::vector<std::string> command{TOVRIN_WINE_RUN, TOVRIN_WINE_PREFIX};
+        command.insert(command.end(), arguments.begin(), arguments.end());
+        children.push_back(XTestSpawn(*display, command, environment));
+        return children.back();
+    }
+
+    XTestChild& StartGame(const std::vector<std::string>& options = {}) {
+        std::vector<std::string> arguments{TOVRIN_WINDOWS_PROGRAM};
+        arguments.insert(arguments.end(), options.begin(), options.end());
+        return Start(arguments);
+    }
+
+    // The game's window, once it is mapped at a whole scale; its scale in *factor.
+    uint64_t WaitForGameWindow(XTestChild* game, int32_t* factor) {
+        uint64_t window = XTestWaitForWindow(display, TITLE, WAIT_MS);
+        EXPECT_NE(window, 0u) << XTestReadErrors(game);
+        XTestGeometry g = XTestWindowGeometry(display, window);
+        *factor = g.width / 240;
+        return window;
+    }
+
+    // Waits until the window shows `frame` exactly; the mismatched pixels at the end.
+    int32_t WaitForFrame(uint64_t window, int32_t factor, const Frame& frame, const char* what,
+                         const Rect& skip = Rect{0, 0, 0, 0}) {
+        XTestImage shot;
+        int32_t mismatched = -1;
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(WAIT_MS);
+        while (std::chrono::steady_clock::now() < deadline) {
+            if (XTestScreenshot(display, window, &shot)) {
+                mismatched = Mismatches(shot, frame, factor, skip);
+                if (mismatched == 0) {
+                    return 0;
+                }
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        }
+        std::filesystem::create_directories(TestOutputDirectory());
+        XTestWritePpm(shot, TestOutputDirectory() + "/windows-" + what + ".ppm");
+        WriteFramePng(TestOutputDirectory() + "/windows-" + what + "-expected.png", frame.data());
+        return mismatched;
+    }
+
+    // Waits until the window shows the probe's pattern at (left, top) in the window, three
+    // times its size, with black around it: the program has drawn at the window's new size.
+    bool WaitForProbeAt(uint64_t window, int32_t left, int32_t top) {
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(WAIT_MS);
+        while (std::chrono::steady_clock::now() < deadline) {
+            XTestImage shot;
+            if (XTestScreenshot(display, window, &shot) && ProbeShownAt(shot, left, top)) {
+                return true;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        }
+        return false;
+    }
+
+    static bool ProbeShownAt(const XTestImage& shot, int32_t left, int32_t top) {
+        for (int32_t y = 0; y < shot.height; ++y) {
+            for (int32_t x = 0; x < shot.width; ++x) {
+                int32_t dx = (x - left) / 3;
+                int32_t dy = (y - top) / 3;
+                bool on = x >= left && y >= top && dx < 240 && dy < 320;
+                uint8_t wanted[3] = {0, 0, 0};
+                if (on) {
+                    Expand565(ProbePixel(dx, dy), wanted);
+                }
+                const uint8_t* got = &shot.rgb[3 * (static_cast<size_t>(y) * shot.width + x)];
+                if (got[0] != wanted[0] || got[1] != wanted[1] || got[2] != wanted[2]) {
+                    return false;
+                }
+            }
+        }
+        return true;
+    }
+
+    static XTestDisplay* display;
+    static bool started;
+    std::vector<XTestChild> children;
+};
+
+XTestDisplay* WindowsWindowTest::display = nullptr;
+bool WindowsWindowTest::started = false;
+
+// The first screen as the headless device shows it, and a game of a known seed played tap by
+// tap: after each tap the window settles on the headless device's frame for the same tap.
+TEST_F(WindowsWindowTest, TheWindowShowsTheHeadlessFramesTapByTap) {
+    constexpr uint32_t SEED = 7;
+    StartProgram(SEED);
+    std::vector<Frame> expected{Screen()};
+    std::vector<Rect> taps{START_STOP_BUTTON};
+    TapIn(START_STOP_BUTTON);
+    expected.push_back(Screen());
+    // Three empty cells of the level the seed deals, one after another.
+    std::vector<int32_t> cells = BoardCells();
+    for (int32_t at = 0; at < 144 && taps.size() < 4; ++at) {
+        if (cells[at] == CELL_EMPTY) {
+            taps.push_back(CellRect(at / 12, at % 12));
+            TapIn(taps.back());
+            expected.push_back(Screen());
+            cells = BoardCells();
+        }
+    }
+    EndProgram();
+    ASSERT_EQ(taps.size(), 4u);
+
+    XTestChild& game = StartGame({"--seed", std::to_string(SEED)});
+    int32_t factor = 0;
+    uint64_t window = WaitForGameWindow(&game, &factor);
+    ASSERT_NE(window, 0u);
+    // 1024 rows less openbox's frame hold three times 320.
+    EXPECT_EQ(factor, 3);
+    EXPECT_EQ(WaitForFrame(window, factor, expected[0], "startup"), 0);
+    for (size_t i = 0; i < taps.size(); ++i) {
+        SCOPED_TRACE("tap " + std::to_string(i + 1));
+        const Rect& rect = taps[i];
+        int32_t cx = (rect.left + rect.right) / 2;
+        int32_t cy = (rect.top + rect.bottom) / 2;
+        ASSERT_TRUE(
+            XTestClick(display, window, cx * factor + factor / 2, cy * factor + factor / 2));
+        std::string what = "tap-" + std::to_string(i + 1);
+        ASSERT_EQ(WaitForFrame(window, factor, expected[i + 1], what.c_str()), 0);
+    }
+    ASSERT_TRUE(XTestCloseWindow(display, window));
+    ASSERT_TRUE(XTestWaitExit(&game, WAIT_MS));
+    EXPECT_TRUE(ExitedWith(game, 0));
+}
+
+TEST_F(WindowsWindowTest, MinimisingSuspendsAndRestoringFromTheTaskbarResumesLive) {
+    StartProgram(1);
+    Frame first = Screen();
+    TapIn(START_STOP_BUTTON);
+    Frame started = Screen();
+    EndProgram();
+
+    XTestChild& game = StartGame({"--seed", "1"});
+    int32_t factor = 0;
+    uint64_t window = WaitForGameWindow(&game, &factor);
+    ASSERT_NE(window, 0u);
+    ASSERT_EQ(WaitForFrame(window, factor, first, "before-minimise"), 0);
+    ASSERT_TRUE(XTestIconify(display, window));
+    ASSERT_TRUE(XTestWaitForState(display, window, Minimised, WAIT_MS));
+    // Still listed: the taskbar brings it back.
+    EXPECT_EQ(ListedWindows(display, TITLE), 1);
+    ASSERT_TRUE(XTestActivate(display, window));
+    ASSERT_TRUE(XTestWaitForState(display, window, Shown, WAIT_MS));
+    EXPECT_EQ(WaitForFrame(window, factor, first, "restored"), 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(WINE_RESTORE_SETTLE_MS));
+    // Live: the next tap plays.
+    int32_t cx = (START_STOP_BUTTON.left + START_STOP_BUTTON.right) / 2;
+    int32_t cy = (START_STOP_BUTTON.top + START_STOP_BUTTON.bottom) / 2;
+    ASSERT_TRUE(XTestClick(display, window, cx * factor, cy * factor));
+    EXPECT_EQ(WaitForFrame(window, factor, started, "after-restore-tap"), 0);
+    ASSERT_TRUE(XTestCloseWindow(display, window));
+    ASSERT_TRUE(XTestWaitExit(&game, WAIT_MS));
+}
+
+TEST_F(WindowsWindowTest, ASecondStartBringsTheFirstBackAndEndsWithZero) {
+    XTestChild& first = StartGame();
+    int32_t factor = 0;
+    uint64_t window = WaitForGameWindow(&first, &factor);
+    ASSERT_NE(window, 0u);
+    ASSERT_TRUE(XTestIconify(display, window));
+    ASSERT_TRUE(XTestWaitForState(display, window, Minimised, WAIT_MS));
+    XTestChild& second = StartGame();
+    ASSERT_TRUE(XTestWaitExit(&second, WAIT_MS));
+    EXPECT_TRUE(ExitedWith(second, 0)) << XTestReadErrors(&second);
+    EXPECT_TRUE(XTestWaitForState(display, window, Shown, WAIT_MS));
+    EXPECT_EQ(ListedWindows(display, TITLE), 1);
+    EXPECT_LT(first.exitStatus, 0) << "the first copy ended";
+    ASSERT_TRUE(XTestCloseWindow(display, window));
+    ASSERT_TRUE(XTestWaitExit(&first, WAIT_MS));
+    EXPECT_TRUE(ExitedWith(first, 0));
+}
+
+// Any program of the session can post to the game's window; of the resume's message number
+// only the resume itself, with both parameters 0, brings the game back.
+TEST_F(WindowsWindowTest, OnlyTheResumeWithBothParametersZeroBringsTheGameBack) {
+    XTestChild& game = StartGame();
+    int32_t factor = 0;
+    uint64_t window = WaitForGameWindow(&game, &factor);
+    ASSERT_NE(window, 0u);
+    ASSERT_TRUE(XTestIconify(display, window));
+    ASSERT_TRUE(XTestWaitForState(display, window, Minimised, WAIT_MS));
+    auto post = [&](const char* wParam, const char* lParam) {
+        XTestChild& peer = Start({TOVRIN_WINDOWS_PEER, "TOVRIN", TITLE, "1024", wParam, lParam});
+        EXPECT_TRUE(XTestWaitExit(&peer, WAIT_MS));
+        EXPECT_TRUE(ExitedWith(peer, 0)) << "the peer found no window";
+    };
+    for (const auto& [wParam, lParam] :
+         {std::pair{"1", "0"}, std::pair{"0", "1"}, std::pair{"4294967295", "-1"}}) {
+        SCOPED_TRACE(std::string(wParam) + " " + lParam);
+        post(wParam, lParam);
+    }
+    // Given time to act on them, the game stays minimised.
+    std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+    EXPECT_TRUE(XTestIsMinimised(XTestReadWindowState(display, window)));
+    post("0", "0");
+    EXPECT_TRUE(XTestWaitForState(display, window, Shown, WAIT_MS));
+    ASSERT_TRUE(XTestCloseWindow(display, window));
+    ASSERT_TRUE(XTestWaitExit(&game, WAIT_MS));
+    EXPECT_TRUE(ExitedWith(game, 0));
+}
+
+TEST_F(WindowsWindowTest, SimultaneousStartsLeaveExactlyOneWindow) {
+    constexpr int32_t STARTS = 4;
+    std::vector<XTestChild*> games;
+    for (int32_t i = 0; i < STARTS; ++i) {
+        games.push_back(&StartGame());
+    }
+    uint64_t window = XTestWaitForWindow(display, TITLE, WAIT_MS);
+    ASSERT_NE(window, 0u);
+    // Every start but one hands over and ends; the one left runs the window.
+    int32_t running = 0;
+    for (XTestChild* game : games) {
+        if (XTestWaitExit(game, 5000)) {
+            EXPECT_TRUE(ExitedWith(*game, 0)) << XTestReadErrors(game);
+        } else {
+            running++;
+        }
+    }
+    EXPECT_EQ(running, 1);
+    EXPECT_EQ(ListedWindows(display, TITLE), 1);
+    ASSERT_TRUE(XTestCloseWindow(display, window));
+    for (XTestChild* game : games) {
+        if (game->exitStatus < 0) {
+            EXPECT_TRUE(XTestWaitExit(game, WAIT_MS));
+        }
+    }
+}
+
+bool FullScreen(const XTestWindowState& state) {
+    return state.fullScreen;
+}
+bool Windowed(const XTestWindowState& state) {
+    return !state.fullScreen && XTestIsShown(state);
+}
+
+// The mouse is the pen, held by the window until it is let go; the game's keys arrive as its
+// virtual keys; F11 and Alt+Enter switch full screen and never reach the program.
+TEST_F(WindowsWindowTest, MouseKeysAndFullScreenReachTheProgramAsTheHandheldsInput) {
+    XTestChild& probe = Start({TOVRIN_WINDOWS_PROBE});
+    std::string line;
+    ASSERT_TRUE(ReadLine(&probe, &line)) << XTestReadErrors(&probe);
+    ASSERT_EQ(line, "ready");
+    uint64_t window = XTestWaitForWindow(display, "Tovrin Probe", WAIT_MS);
+    ASSERT_NE(window, 0u);
+    XTestGeometry windowed = XTestWindowGeometry(display, window);
+    ASSERT_EQ(windowed.width, 720);
+
+    struct Press {
+        int32_t downX, downY; // window pixels
+        int32_t upX, upY;
+        const char* down; // what the program hears
+        const char* up;
+    };
+    for (const Press& press : {
+             Press{301, 151, 301, 151, "down 100 50", "up 100 50"},
+             Press{3, 957, 5, 958, "down 1 319", "up 1 319"},
+             // Let go beyond the window's right edge: the pen lifts at the nearest pixel.
+             Press{30, 30, 850, 31, "down 10 10", "up 239 10"},
+         }) {
+        SCOPED_TRACE(press.down);
+        ASSERT_TRUE(XTestButton(display, window, press.downX, press.downY, true));
+        ASSERT_TRUE(XTestButton(display, window, press.upX, press.upY, false));
+        ASSERT_TRUE(ReadLine(&probe, &line));
+        EXPECT_EQ(line, press.down);
+        ASSERT_TRUE(ReadLine(&probe, &line));
+        EXPECT_EQ(line, press.up);
+    }
+
+    ASSERT_TRUE(XTestMovePointer(display, window, 10, 10));
+    ASSERT_TRUE(XTestFocus(display, window));
+    struct Key {
+        const char* key;
+        const char* line;
+    };
+    for (const Key& key : {Key{"q", "key 81"}, Key{"7", "key 55"}, Key{"Return", "key 13"},
+                           Key{"BackSpace", "key 8"}, Key{"Escape", "key 27"},
+                           Key{"space", "key 32"}, Key{"Control_L", "key 17"}}) {
+        ASSERT_TRUE(XTestKey(display, key.key, true));
+        ASSERT_TRUE(XTestKey(display, key.key, false));
+        ASSERT_TRUE(ReadLine(&probe, &line));
+        EXPECT_EQ(line, key.line) << key.key;
+    }
+
+    for (const std::vector<const char*>& keys :
+         {std::vector<const char*>{"F11"}, std::vector<const char*>{"Alt_L", "Return"}}) {
+        SCOPED_TRACE(keys.back());
+        for (int round = 0; round < 2; ++round) {
+            for (const char* key : keys) {
+                ASSERT_TRUE(XTestKey(display, key, true));
+            }
+            for (auto key = keys.rbegin(); key != keys.rend(); ++key) {
+                ASSERT_TRUE(XTestKey(display, *key, false));
+            }
+            if (round == 0) {
+                ASSERT_TRUE(XTestWaitForState(display, window, FullScreen, WAIT_MS));
+                ASSERT_TRUE(XTestWaitForSize(display, window, 1280, 1024, WAIT_MS));
+                // Scale 3 with bars: (1280 - 720) / 2 and (1024 - 960) / 2.
+                ASSERT_TRUE(WaitForProbeAt(window, 280, 32));
+                ASSERT_TRUE(XTestClick(display, window, 280 + 3 * 100, 32 + 3 * 50));
+                // The keys never reached the program: the click is the next thing it heard.
+                ASSERT_TRUE(ReadLine(&probe, &line));
+                EXPECT_EQ(line, "down 100 50");
+                ASSERT_TRUE(ReadLine(&probe, &line));
+                EXPECT_EQ(line, "up 100 50");
+            } else {
+                ASSERT_TRUE(XTestWaitForState(display, window, Windowed, WAIT_MS));
+                EXPECT_TRUE(
+                    XTestWaitForSize(display, window, windowed.width, windowed.height, WAIT_MS));
+                EXPECT_TRUE(WaitForProbeAt(window, 0, 0));
+            }
+        }
+    }
+    ASSERT_TRUE(XTestCloseWindow(display, window));
+    ASSERT_TRUE(ReadLine(&probe, &line));
+    EXPECT_EQ(line, "close");
+    ASSERT_TRUE(XTestWaitExit(&probe, WAIT_MS));
+    EXPECT_TRUE(ExitedWith(probe, 0));
+    EXPECT_TRUE(XTestWaitForWindowGone(display, "Tovrin Probe", WAIT_MS));
+}
+
+// Without a pointer: Tab shows the focus ring on Start/Stop, drawn over the window and never
+// into the game's frame; Enter taps with it as the pen does; a click takes the ring away.
+TEST_F(WindowsWindowTest, KeysMoveAFocusRingThatTapsAsThePenDoes) {
+    constexpr uint32_t SEED = 3;
+    StartProgram(SEED);
+    Frame first = Screen();
+    Rect startStop{0, 0, 0, 0};
+    const DeviceTargets* targets = CoreTargets();
+    for (int32_t i = 0; i < targets->count; ++i) {
+        const DeviceTarget& target = targets->targets[i];
+        if (target.what == TARGET_START_STOP) {
+            startStop =
+                Rect{target.rect.left, target.rect.top, target.rect.right, target.rect.bottom};
+        }
+    }
+    ASSERT_GT(startStop.right, startStop.left);
+    TapIn(START_STOP_BUTTON);
+    Frame started = Screen();
+    EndProgram();
+
+    XTestChild& game = StartGame({"--seed", std::to_string(SEED)});
+    int32_t factor = 0;
+    uint64_t window = WaitForGameWindow(&game, &factor);
+    ASSERT_NE(window, 0u);
+    ASSERT_EQ(WaitForFrame(window, factor, first, "before-focus"), 0);
+    ASSERT_TRUE(XTestMovePointer(display, window, 1, 1));
+    ASSERT_TRUE(XTestFocus(display, window));
+    auto press = [&](const char* key) {
+        ASSERT_TRUE(XTestKey(display, key, true));
+        ASSERT_TRUE(XTestKey(display, key, false));
+    };
+    auto ringShown = [&]() {
+        XTestImage shot;
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(WAIT_MS);
+        while (std::chrono::steady_clock::now() < deadline) {
+            if (XTestScreenshot(display, window, &shot) &&
+                Mismatches(shot, first, factor, startStop, true) > 0) {
+                return true;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        }
+        return false;
+    };
+    press("Tab");
+    EXPECT_TRUE(ringShown()) << "no ring on Start/Stop";
+    EXPECT_EQ(WaitForFrame(window, factor, first, "ring-shown", startStop), 0);
+    press("Return");
+    EXPECT_EQ(WaitForFrame(window, factor, started, "ring-tapped", startStop), 0);
+    // A click on the level counter (which does nothing) is pen input: the ring goes.
+    ASSERT_TRUE(XTestClick(display, window, (LEVEL_COUNTER.left + 2) * factor,
+                           (LEVEL_COUNTER.top + 2) * factor));
+    EXPECT_EQ(WaitForFrame(window, factor, started, "ring-gone"), 0);
+    ASSERT_TRUE(XTestCloseWindow(display, window));
+    ASSERT_TRUE(XTestWaitExit(&game, WAIT_MS));
+}
+
+// What the program hears: a minimise is its focus loss, the restore from the taskbar its resume
+// (the second start's WM_USER 0 0), and the keyboard focus moving elsewhere nothing at all.
+TEST_F(WindowsWindowTest, MinimiseIsTheFocusLossRestoreTheResumeAndAFocusChangeNothing) {
+    XTestChild& probe = Start({TOVRIN_WINDOWS_PROBE});
+    std::string line;
+    ASSERT_TRUE(ReadLine(&probe, &line)) << XTestReadErrors(&probe);
+    ASSERT_EQ(line, "ready");
+    uint64_t window = XTestWaitForWindow(display, "Tovrin Probe", WAIT_MS);
+    ASSERT_NE(window, 0u);
+    ASSERT_TRUE(XTestFocus(display, window));
+    ASSERT_TRUE(XTestFocus(display, 0));
+    ASSERT_TRUE(XTestFocus(display, window));
+    ASSERT_TRUE(XTestIconify(display, window));
+    ASSERT_TRUE(ReadLine(&probe, &line));
+    EXPECT_EQ(line, "killfocus");
+    ASSERT_TRUE(XTestWaitForState(display, window, Minimised, WAIT_MS));
+    ASSERT_TRUE(XTestActivate(display, window));
+    ASSERT_TRUE(ReadLine(&probe, &line));
+    EXPECT_EQ(line, "user 0 0");
+    EXPECT_TRUE(XTestWaitForState(display, window, Shown, WAIT_MS));
+    std::this_thread::sleep_for(std::chrono::milliseconds(WINE_RESTORE_SETTLE_MS));
+    // Nothing else came meanwhile: the next line is the click's.
+    ASSERT_TRUE(XTestClick(display, window, 301, 151));
+    ASSERT_TRUE(ReadLine(&probe, &line));
+    EXPECT_EQ(line, "down 100 50");
+    ASSERT_TRUE(XTestCloseWindow(display, window));
+    ASSERT_TRUE(XTestWaitExit(&probe, WAIT_MS));
+}
+
+TEST_F(WindowsWindowTest, TheMessageBoxIsOwnedByTheGamesWindowAndAnswersOk) {
+    XTestChild& probe = Start({TOVRIN_WINDOWS_PROBE}, {"PROBE_MESSAGE_BOX=1"});
+    std::string line;
+    ASSERT_TRUE(ReadLine(&probe, &line)) << XTestReadErrors(&probe);
+    EXPECT_EQ(line, "ready");
+    uint64_t owner = XTestWaitForWindow(display, "Tovrin Probe", WAIT_MS);
+    ASSERT_NE(owner, 0u);
+    uint64_t box = XTestWaitForWindow(display, "Error", WAIT_MS);
+    ASSERT_NE(box, 0u) << "no box captioned Error";
+    EXPECT_EQ(XTestTransientFor(display, box), owner);
+    ASSERT_TRUE(XTestFocus(display, box));
+    ASSERT_TRUE(XTestKey(display, "Return", true));
+    ASSERT_TRUE(XTestKey(display, "Return", false));
+    ASSERT_TRUE(ReadLine(&probe, &line));
+    EXPECT_EQ(line, "box 1");
+    EXPECT_TRUE(XTestWaitForWindowGone(display, "Error", WAIT_MS));
+    ASSERT_TRUE(XTestCloseWindow(display, owner));
+    ASSERT_TRUE(XTestWaitExit(&probe, WAIT_MS));
+    EXPECT_TRUE(XTestWaitForWindowGone(display, "Tovrin Probe", WAIT_MS));
+}
+
+TEST_F(WindowsWindowTest, AnIdleGameUsesNoCpuForTenSeconds) {
+    XTestChild& game = StartGame();
+    int32_t factor = 0;
+    uint64_t window = WaitForGameWindow(&game, &factor);
+    ASSERT_NE(window, 0u);
+    // Settled: its first screen drawn.
+    StartProgram(1);
+    Frame first = Screen();
+    EndProgram();
+    ASSERT_EQ(WaitForFrame(window, factor, first, "idle"), 0);
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    long before = CpuTicks(game.pid);
+    std::this_thread::sleep_for(std::chrono::seconds(10));
+    long used = CpuTicks(game.pid) - before;
+    // A clock tick is 10 ms: 0 ticks in 10 s is 0.00 %.
+    EXPECT_EQ(used, 0) << used * 10.0 / 10000.0 * 100.0 << " % of a core";
+    ASSERT_TRUE(XTestCloseWindow(display, window));
+    ASSERT_TRUE(XTestWaitExit(&game, WAIT_MS));
+}
+
+// The folder the installer puts the game in, under the Wine user's own profile.
+std::filesystem::path InstalledFolder() {
+    for (const auto& user : std::filesystem::directory_iterator(
+             std::filesystem::path(TOVRIN_WINE_PREFIX) / "drive_c/users")) {
+        std::filesystem::path folder = user.path() / "AppData/Local/Programs/Tovrin";
+        if (std::filesystem::exists(folder)) {
+            return folder;
+        }
+    }
+    return {};
+}
+
+std::filesystem::path StartMenuShortcut() {
+    for (const auto& user : std::filesystem::directory_iterator(
+             std::filesystem::path(TOVRIN_WINE_PREFIX) / "drive_c/users")) {
+        std::filesystem::path link =
+            user.path() / "AppData/Roaming/Microsoft/Windows/Start Menu/Programs/Tovrin.lnk";
+        if (std::filesystem::exists(link)) {
+            return link;
+        }
+    }
+    return {};
+}
+
+TEST_F(WindowsWindowTest, TheInstallerInstallsSilentlyAndItsUninstallerTakesEveryFileAway) {
+    XTestChild& installer = Start({TOVRIN_WINDOWS_INSTALLER, "/S"});
+    ASSERT_TRUE(XTestWaitExit(&installer, WAIT_MS));
+    ASSERT_TRUE(ExitedWith(installer, 0)) << XTestReadErrors(&installer);
+    std::filesystem::path folder = InstalledFolder();
+    ASSERT_FALSE(folder.empty()) << "nothing installed";
+    for (const char* name : {"tovrin.exe", "LICENSE.txt", "uninstall.exe"}) {
+        EXPECT_TRUE(std::filesystem::exists(folder / name)) << name;
+    }
+    EXPECT_FALSE(StartMenuShortcut().empty()) << "no Start-menu shortcut";
+    // The Apps & features entry, with its version.
+    XTestChild& query = Start(
+        {"reg", "query", "HKCU\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Tovrin"});
+    std::string entry;
+    std::string line;
+    while (ReadLine(&query, &line)) {
+        entry += line + "\n";
+    }
+    ASSERT_TRUE(XTestWaitExit(&query, WAIT_MS));
+    EXPECT_NE(entry.find("DisplayVersion"), std::string::npos) << entry;
+    EXPECT_NE(entry.find(TOVRIN_VERSION), std::string::npos) << entry;
+    EXPECT_NE(entry.find("UninstallString"), std::string::npos) << entry;
+
+    // The installed game starts and shows its window.
+    XTestChild& game = Start({(folder / "tovrin.exe").string()});
+    uint64_t window = XTestWaitForWindow(display, TITLE, WAIT_MS);
+    ASSERT_NE(window, 0u) << XTestReadErrors(&game);
+    ASSERT_TRUE(XTestCloseWindow(display, window));
+    ASSERT_TRUE(XTestWaitExit(&game, WAIT_MS));
+    EXPECT_TRUE(ExitedWith(game, 0));
+
+    // The uninstaller runs from a copy of itself and returns at once: wait for its work.
+    XTestChild& uninstaller = Start({(folder / "uninstall.exe").string(), "/S"});
+    ASSERT_TRUE(XTestWaitExit(&uninstaller, WAIT_MS));
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(WAIT_MS);
+    while (std::chrono::steady_clock::now() < deadline &&
+           (std::filesystem::exists(folder) || !StartMenuShortcut().empty())) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    EXPECT_FALSE(std::filesystem::exists(folder)) << "the install folder is still there";
+    EXPECT_TRUE(StartMenuShortcut().empty()) << "the shortcut is still there";
+}
+
+} // namespace
