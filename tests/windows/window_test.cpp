@@ -12,6 +12,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -22,6 +23,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/desktop/desktop_command_line.h"
 #include "platform/device.h"
 #include "rules/rules.h"
 #include "tests/interface/game_driver.h"
@@ -596,6 +598,37 @@ TEST_F(WindowsWindowTest, AnIdleGameUsesNoCpuForTenSeconds) {
     EXPECT_EQ(used, 0) << used * 10.0 / 10000.0 * 100.0 << " % of a core";
     ASSERT_TRUE(XTestCloseWindow(display, window));
     ASSERT_TRUE(XTestWaitExit(&game, WAIT_MS));
+}
+
+// Started with --help or --version the program prints the desktop's words (without the desktop's
+// whole-number switch, which it has no need of) where its output goes, and ends with 0 and
+// no window.
+TEST_F(WindowsWindowTest, HelpAndVersionPrintTheDesktopsWordsAndEndWithZero) {
+    struct Case {
+        const char* argument;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"--help", HelpText(false)},
+        {"-V", VersionText(TOVRIN_VERSION)},
+    };
+    for (const Case& c : cases) {
+        XTestChild& child = StartGame({c.argument});
+        // Line by line: Wine's server, when this start began it, holds the output open.
+        std::string printed;
+        std::string line;
+        auto wanted = std::count(c.expected.begin(), c.expected.end(), '\n');
+        for (decltype(wanted) lines = 0; lines < wanted; ++lines) {
+            if (!ReadLine(&child, &line)) {
+                break;
+            }
+            printed += line + "\n";
+        }
+        EXPECT_EQ(printed, c.expected) << c.argument;
+        ASSERT_TRUE(XTestWaitExit(&child, WAIT_MS)) << c.argument;
+        EXPECT_TRUE(ExitedWith(child, 0)) << c.argument << ": " << XTestReadErrors(&child);
+        EXPECT_EQ(XTestFindWindow(display, TITLE), 0u) << c.argument;
+    }
 }
 
 // The folder the installer puts the game in, under the Wine user's own profile.
