@@ -580,6 +580,7 @@ TEST_F(WindowsWindowTest, TheMessageBoxIsOwnedByTheGamesWindowAndAnswersOk) {
     EXPECT_TRUE(XTestWaitForWindowGone(display, "Tovrin Probe", WAIT_MS));
 }
 
+// Also after a device came: with no pad there, the game stops looking for one.
 TEST_F(WindowsWindowTest, AnIdleGameUsesNoCpuForTenSeconds) {
     XTestChild& game = StartGame();
     int32_t factor = 0;
@@ -596,6 +597,16 @@ TEST_F(WindowsWindowTest, AnIdleGameUsesNoCpuForTenSeconds) {
     long used = CpuTicks(game.pid) - before;
     // A clock tick is 10 ms: 0 ticks in 10 s is 0.00 %.
     EXPECT_EQ(used, 0) << used * 10.0 / 10000.0 * 100.0 << " % of a core";
+    // A device came (as the system tells every window) but no pad: the game looks for one a
+    // moment, then sleeps as before.
+    XTestChild& peer = Start({TOVRIN_WINDOWS_PEER, "TOVRIN", TITLE, "537", "7", "0"});
+    ASSERT_TRUE(XTestWaitExit(&peer, WAIT_MS));
+    ASSERT_TRUE(ExitedWith(peer, 0)) << "the peer found no window";
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    before = CpuTicks(game.pid);
+    std::this_thread::sleep_for(std::chrono::seconds(10));
+    used = CpuTicks(game.pid) - before;
+    EXPECT_EQ(used, 0) << used * 10.0 / 10000.0 * 100.0 << " % of a core after a device came";
     ASSERT_TRUE(XTestCloseWindow(display, window));
     ASSERT_TRUE(XTestWaitExit(&game, WAIT_MS));
 }
