@@ -33,11 +33,15 @@ TEST_FUZZ_SECONDS ?= 60
 SOAK_MESSAGES ?= 100000
 # make stress: rounds of simultaneous starts, each of four starts on one display.
 STRESS_ROUNDS ?= 1000
+# make storm: random host events on the real window, checked after every burst.
+STORM_SEED    ?= 1
+STORM_ACTIONS ?= 100000
+STORM_BURST   ?= 25
 
 CONFIGURE = cmake -S . -G Ninja -Wno-dev
 
-.PHONY: play test soak stress bench fuzz art art-sheet screenshots package build clean web web-play npm \
-        windows
+.PHONY: play test soak stress storm bench fuzz art art-sheet screenshots package build clean web \
+        web-play npm windows
 
 build:
 	@scripts/ensure-packages.sh $(BUILD_PACKAGES)
@@ -120,6 +124,12 @@ stress:
 	@$(CONFIGURE) -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTOVRIN_TESTS=ON >/dev/null
 	cmake --build $(BUILD) -j $(JOBS) --target start_stress start_probe
 	$(BUILD)/tests/platform/link/start_stress $(STRESS_ROUNDS)
+
+storm:
+	@scripts/ensure-packages.sh $(BUILD_PACKAGES) xvfb xauth openbox libxtst-dev
+	@$(CONFIGURE) -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTOVRIN_TESTS=ON >/dev/null
+	cmake --build $(BUILD) -j $(JOBS) --target window_storm
+	$(BUILD)/tests/interface/window_storm $(STORM_SEED) $(STORM_ACTIONS) $(STORM_BURST)
 
 bench: npm web windows
 	@scripts/ensure-packages.sh $(BENCH_PACKAGES)

@@ -28,8 +28,9 @@ struct PresentState {
     SDL_Texture* texture;
     ColourTables tables;
     uint32_t tablesFormat; // the surface format the tables were built for
-    // What the window surface holds: the whole picture and bars as of the last present, for a
-    // surface of exactly this place and size. Anything else must be drawn whole again.
+    // What the window surface holds: the whole picture and bars as of the last present, for the
+    // surface that carries our mark, of exactly this place and size. Anything else must be drawn
+    // whole again.
     bool surfaceDrawn;
     void* surfacePixels;
     int32_t surfaceWidth;
@@ -126,9 +127,17 @@ PictureRect PaintRing(SDL_Surface* surface, DeviceRect rect) {
     return area;
 }
 
+// A size change, a full-screen switch or a minimise makes SDL take new window pixels, often
+// at the same address and of the same size as the old ones (a full screen minimised and
+// restored, a window bounced to another height and back), but black. Only a mark in the
+// surface itself tells the surface that was drawn from a new one: SDL makes each new surface
+// with its user data cleared.
+int surfaceMark = 0;
+
 bool SurfaceIsDrawn(SDL_Surface* surface) {
-    return present.surfaceDrawn && surface->pixels == present.surfacePixels &&
-           surface->w == present.surfaceWidth && surface->h == present.surfaceHeight;
+    return present.surfaceDrawn && surface->userdata == &surfaceMark &&
+           surface->pixels == present.surfacePixels && surface->w == present.surfaceWidth &&
+           surface->h == present.surfaceHeight;
 }
 
 // The whole window: bars and the picture.
@@ -148,6 +157,7 @@ void DrawSurfaceWhole(SDL_Surface* surface, const uint8_t* frame) {
     }
     // Bars alone are no picture: the first frame must then be drawn whole.
     present.surfaceDrawn = frame != nullptr;
+    surface->userdata = &surfaceMark;
     present.surfacePixels = surface->pixels;
     present.surfaceWidth = surface->w;
     present.surfaceHeight = surface->h;

@@ -13,6 +13,11 @@
 // taskbar, alt-tab or the window manager is the resume a second start asks for. F11 and
 // Alt+Enter switch full screen and F10 whole-number scales, the desktop's business that the game
 // never sees.
+#include <SDL_syswm.h>
+#if defined(SDL_VIDEO_DRIVER_X11)
+#include <X11/Xatom.h>
+#endif
+
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -53,6 +58,13 @@ bool shownOnce = false;       // the window was mapped once and placed with its 
 bool minimised = false;       // minimised, by the host or by the program's own hiding
 bool swallowReturnUp = false; // the Return of an Alt+Enter: its release is not the game's
 int displayHandle = -1;       // the display connection's descriptor, or -1
+#if defined(SDL_VIDEO_DRIVER_X11)
+// On X11 the pen comes from the X server's own button events, which carry where the pointer
+// was. SDL's button events carry the last place SDL saw the pointer move to instead, and among
+// minimises, restores and new sizes SDL can go without a motion for a while: that place is then
+// one the pointer left long ago, and taps land on the wrong button or on the bars.
+Window penWindow = 0; // the window's X id when the pen is taken from X, else 0
+#endif
 // The usable desktop the first window is fitted to.
 PictureRect usableDesktop{0, 0, DEVICE_WIDTH, DEVICE_HEIGHT};
 uint32_t handedOver = 0; // CoreInput calls made by this device
@@ -320,6 +332,68 @@ void HandleWindowEvent(const SDL_WindowEvent& event) {
     }
 }
 
+// The left button at window point (x, y). A press counts only on the picture; its release
+// always comes, at the nearest pixel when the mouse was let go on the bars or outside the window.
+void Pen(bool down, int32_t windowX, int32_t windowY) {
+    if (!down && !penDown) {
+        return;
+    }
+    int32_t x = 0;
+    int32_t y = 0;
+    if (!PointToDevice(windowX, windowY, !down, &x, &y)) {
+        return;
+    }
+    penDown = down;
+    Hand(down ? INPUT_PEN_DOWN : INPUT_PEN_UP, x, y);
+}
+
+// The X server's left-button event for the window, when the event is one.
+bool XPenEvent(const SDL_Event& event, bool* down, int32_t* x, int32_t* y) {
+#if defined(SDL_VIDEO_DRIVER_X11)
+    if (event.type != SDL_SYSWMEVENT || penWindow == 0 || event.syswm.msg == nullptr ||
+        event.syswm.msg->subsystem != SDL_SYSWM_X11) {
+        return false;
+    }
+    const XEvent& host = event.syswm.msg->msg.x11.event;
+    if ((host.type != ButtonPress && host.type != ButtonRelease) ||
+        host.xbutton.window != penWindow || host.xbutton.button != Button1) {
+        return false;
+    }
+    *down = host.type == ButtonPress;
+    *x = host.xbutton.x;
+    *y = host.xbutton.y;
+    return true;
+#else
+    (void)event;
+    (void)down;
+    (void)x;
+    (void)y;
+    return false;
+#endif
+}
+
+bool PenFromX() {
+#if defined(SDL_VIDEO_DRIVER_X11)
+    return penWindow != 0;
+#else
+    return false;
+#endif
+}
+
+// Takes the pen from X's own events where the window is an X window.
+void StartPen(SDL_Window* window) {
+#if defined(SDL_VIDEO_DRIVER_X11)
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (SDL_GetWindowWMInfo(window, &info) == SDL_TRUE && info.subsystem == SDL_SYSWM_X11) {
+        penWindow = info.info.x11.window;
+        SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
+    }
+#else
+    (void)window;
+#endif
+}
+
 void HandleEvent(const SDL_Event& event) {
     if (desktopWindow == nullptr) {
         return;
@@ -330,27 +404,23 @@ void HandleEvent(const SDL_Event& event) {
             HandleWindowEvent(event.window);
         }
         break;
+    case SDL_SYSWMEVENT: {
+        bool down = false;
+        int32_t x = 0;
+        int32_t y = 0;
+        if (XPenEvent(event, &down, &x, &y)) {
+            Pen(down, x, y);
+        }
+        break;
+    }
     case SDL_MOUSEBUTTONDOWN:
-    case SDL_MOUSEBUTTONUP: {
-        if (event.button.button != SDL_BUTTON_LEFT ||
+    case SDL_MOUSEBUTTONUP:
+        if (PenFromX() || event.button.button != SDL_BUTTON_LEFT ||
             event.button.windowID != SDL_GetWindowID(desktopWindow)) {
             break;
         }
-        // A press counts only on the picture; its release always comes, at the nearest pixel
-        // when the mouse was let go on the bars or outside the window.
-        bool down = event.type == SDL_MOUSEBUTTONDOWN;
-        if (!down && !penDown) {
-            break;
-        }
-        int32_t x = 0;
-        int32_t y = 0;
-        if (!PointToDevice(event.button.x, event.button.y, !down, &x, &y)) {
-            break;
-        }
-        penDown = down;
-        Hand(down ? INPUT_PEN_DOWN : INPUT_PEN_UP, x, y);
+        Pen(event.type == SDL_MOUSEBUTTONDOWN, event.button.x, event.button.y);
         break;
-    }
     case SDL_KEYDOWN:
     case SDL_KEYUP: {
         if (FullScreenKey(event.key) || ScaleKey(event.key)) {
@@ -430,6 +500,15 @@ void DesktopModalEvent(const SDL_Event& event) {
             HandleEvent(event);
         }
         break;
+    case SDL_SYSWMEVENT: {
+        bool down = false;
+        int32_t x = 0;
+        int32_t y = 0;
+        if (XPenEvent(event, &down, &x, &y) && !down) {
+            Pen(false, x, y);
+        }
+        break;
+    }
     case SDL_QUIT:
         HandleEvent(event);
         break;
@@ -478,6 +557,7 @@ bool DeviceOpenWindow(const char* title, const char*, const DeviceIcon* icon) {
     }
     DesktopSetHostTitle(window, title);
     desktopWindow = window;
+    StartPen(window);
     displayHandle = DisplayWaitHandle(window);
     GamepadStart();
     TakeCloseSignals();
@@ -520,6 +600,56 @@ void ShowFirstTime() {
 
 } // namespace
 
+namespace {
+
+// Brings a minimised or hidden X window back without waiting for the window manager: SDL's own
+// restore and show wait, with no time limit, until the window is mapped, and a window manager
+// may not map it at all (openbox leaves a window on another virtual desktop iconic and only marks
+// it as wanting attention): the game would then hang for good, deaf to input and to second
+// starts. The window is moved to the desktop in view first, so that it does come back; SDL hears
+// of the mapping among the window's events. False where the window is no X window.
+bool MapOnCurrentDesktop() {
+#if defined(SDL_VIDEO_DRIVER_X11)
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (penWindow == 0 || SDL_GetWindowWMInfo(desktopWindow, &info) != SDL_TRUE ||
+        info.subsystem != SDL_SYSWM_X11) {
+        return false;
+    }
+    Display* display = info.info.x11.display;
+    Window root = DefaultRootWindow(display);
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long after = 0;
+    unsigned char* data = nullptr;
+    Atom current = XInternAtom(display, "_NET_CURRENT_DESKTOP", False);
+    if (XGetWindowProperty(display, root, current, 0, 1, False, XA_CARDINAL, &type, &format, &count,
+                           &after, &data) == Success &&
+        data != nullptr) {
+        if (format == 32 && count == 1) {
+            XEvent event{};
+            event.xclient.type = ClientMessage;
+            event.xclient.window = info.info.x11.window;
+            event.xclient.message_type = XInternAtom(display, "_NET_WM_DESKTOP", False);
+            event.xclient.format = 32;
+            event.xclient.data.l[0] = static_cast<long>(*reinterpret_cast<unsigned long*>(data));
+            event.xclient.data.l[1] = 2; // as a pager asks, which window managers obey
+            XSendEvent(display, root, False, SubstructureRedirectMask | SubstructureNotifyMask,
+                       &event);
+        }
+        XFree(data);
+    }
+    XMapRaised(display, info.info.x11.window);
+    XFlush(display);
+    return true;
+#else
+    return false;
+#endif
+}
+
+} // namespace
+
 void DeviceShowWindow(bool visible, bool raise) {
     if (desktopWindow == nullptr) {
         return;
@@ -538,8 +668,10 @@ void DeviceShowWindow(bool visible, bool raise) {
         ShowFirstTime();
     } else if (minimised || (SDL_GetWindowFlags(desktopWindow) & SDL_WINDOW_MINIMIZED) != 0) {
         minimised = false;
-        SDL_RestoreWindow(desktopWindow);
-    } else {
+        if (!MapOnCurrentDesktop()) {
+            SDL_RestoreWindow(desktopWindow);
+        }
+    } else if (!MapOnCurrentDesktop()) {
         SDL_ShowWindow(desktopWindow);
     }
     if (raise) {

@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/desktop/dialog_drawing.h"
+#include "platform/picture/picture_scale.h"
 #include "tests/platform/desktop/probe_pattern.h"
 #include "tests/platform/desktop/x_test_client.h"
 #include "tests/support/frames.h"
@@ -39,6 +40,12 @@ bool FullScreen(const XTestWindowState& state) {
 }
 bool Windowed(const XTestWindowState& state) {
     return XTestIsShown(state) && !state.fullScreen;
+}
+// Minimised as the window manager keeps it. SDL leaves full screen while the window is minimised
+// and then writes the window's state itself, without the hidden mark; so that mark is not asked
+// for here.
+bool Iconic(const XTestWindowState& state) {
+    return state.listed && state.wmState == 3 && !state.viewable;
 }
 
 uint8_t Expand(uint32_t value, int bits) {
@@ -133,6 +140,61 @@ int64_t SettledMismatches(XTestDisplay* x, uint64_t window, int32_t left, int32_
         XTestWritePpm(shot, std::string(TOVRIN_TEST_OUTPUT) + "/" + name + ".ppm");
     }
     return wrong;
+}
+
+// The window as it must look: the probe's frame, with the cells set in `inverted` shown inverse,
+// drawn by the device's own scaler into a window of this size, bars and all; RGB, rows from the
+// top.
+std::vector<uint8_t> ExpectedWindow(int32_t width, int32_t height, const bool* inverted) {
+    std::vector<uint8_t> frame(static_cast<size_t>(PROBE_WIDTH) * PROBE_HEIGHT * 2);
+    FillProbePattern(frame.data(), inverted);
+    ColourTables tables;
+    BuildColourTables(&tables, 16, 8, 0);
+    std::vector<uint32_t> pixels(static_cast<size_t>(width) * height, 0x123456);
+    WindowPixels target{reinterpret_cast<uint8_t*>(pixels.data()), width * 4, width, height};
+    PictureRect picture = PicturePlace(SCALE_FILL, width, height);
+    PaintBars(picture, target);
+    ScaleBand(tables, frame.data(), WHOLE_DEVICE, picture, target);
+    std::vector<uint8_t> rgb;
+    rgb.reserve(pixels.size() * 3);
+    for (uint32_t pixel : pixels) {
+        rgb.insert(rgb.end(), {static_cast<uint8_t>(pixel >> 16), static_cast<uint8_t>(pixel >> 8),
+                               static_cast<uint8_t>(pixel)});
+    }
+    return rgb;
+}
+
+std::vector<uint8_t> Crop(const std::vector<uint8_t>& rgb, int32_t width,
+                          const XTestGeometry& area) {
+    std::vector<uint8_t> part;
+    part.reserve(static_cast<size_t>(area.width) * area.height * 3);
+    for (int32_t y = area.y; y < area.y + area.height; ++y) {
+        auto row = rgb.begin() + (static_cast<ptrdiff_t>(y) * width + area.x) * 3;
+        part.insert(part.end(), row, row + static_cast<ptrdiff_t>(area.width) * 3);
+    }
+    return part;
+}
+
+// Once X has drawn it, the part of the window on the screen is exactly the expected window; on a
+// difference the screenshot, the expected picture and their difference are left as PNGs.
+testing::AssertionResult SettledWindow(XTestDisplay* x, uint64_t window, const bool* inverted,
+                                       const std::string& label) {
+    XTestImage shot;
+    std::vector<uint8_t> expected;
+    XTestGeometry area;
+    for (int attempt = 0; attempt < 20; ++attempt) {
+        XTestGeometry geometry = XTestWindowGeometry(x, window);
+        area = XTestVisibleArea(x, window);
+        expected =
+            Crop(ExpectedWindow(geometry.width, geometry.height, inverted), geometry.width, area);
+        if (XTestScreenshotArea(x, window, area, &shot) && shot.width == area.width &&
+            shot.height == area.height && shot.rgb == expected) {
+            break;
+        }
+        usleep(100 * 1000);
+    }
+    return RgbImagesMatch(shot.rgb, shot.width, shot.height, expected, area.width, area.height,
+                          label);
 }
 
 // The same for the pattern filling `picture` sharply.
@@ -296,6 +358,56 @@ TEST_F(RealWindowTest, ResizedWindowInWholeNumbersKeepsBarsAndThePenFollows) {
     EXPECT_EQ(NextLine(&first), "up 0 40");
 }
 
+// A window moved or resized under a pointer that stands still gets no motion; a click then must
+// land where the pointer is on the new window, not where it last moved on the old one.
+TEST_F(RealWindowTest, AClickAfterTheWindowMovedUnderAStillPointerIsWhereThePointerIs) {
+    uint64_t window = StartFirst();
+    ASSERT_NE(window, 0u);
+    struct Case {
+        const char* name;
+        int32_t moveX, moveY;       // by how much the window moves
+        int32_t width, height;      // its new size
+        int32_t pointerX, pointerY; // where the pointer stands, in the window before the change
+    };
+    const Case cases[] = {
+        {"moved", 60, 40, PROBE_WIDTH * SCALE, PROBE_HEIGHT * SCALE, 300, 400},
+        {"resized", 0, 0, 1000, 700, 500, 300},
+        {"moved back", -60, -40, 1000, 700, 400, 200},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        XTestGeometry before = XTestWindowGeometry(&x, window);
+        ASSERT_TRUE(XTestMovePointer(&x, window, c.pointerX, c.pointerY));
+        usleep(200 * 1000);
+        ASSERT_TRUE(XTestMoveWindow(&x, window, before.x + c.moveX, before.y + c.moveY));
+        if (c.width != before.width || c.height != before.height) {
+            ASSERT_TRUE(XTestResizeWindow(&x, window, c.width, c.height));
+            ASSERT_TRUE(XTestWaitForSize(&x, window, c.width, c.height, WAIT_MS));
+        }
+        // Wherever the window manager put it, with its frame: the window has moved.
+        XTestGeometry after = before;
+        for (int attempt = 0; attempt < 100 && (c.moveX != 0 && after.x == before.x); ++attempt) {
+            usleep(20 * 1000);
+            after = XTestWindowGeometry(&x, window);
+        }
+        usleep(300 * 1000);
+        after = XTestWindowGeometry(&x, window);
+        ASSERT_TRUE(after.x != before.x || after.width != before.width);
+        // The same place on the screen: the pointer does not move.
+        int32_t atX = before.x + c.pointerX - after.x;
+        int32_t atY = before.y + c.pointerY - after.y;
+        int32_t deviceX = 0;
+        int32_t deviceY = 0;
+        ASSERT_TRUE(DrawableToDevice(PicturePlace(SCALE_FILL, after.width, after.height), atX, atY,
+                                     &deviceX, &deviceY));
+        ASSERT_TRUE(XTestButton(&x, window, atX, atY, true));
+        ASSERT_TRUE(XTestButton(&x, window, atX, atY, false));
+        std::string at = std::to_string(deviceX) + " " + std::to_string(deviceY);
+        EXPECT_EQ(NextLine(&first), "down " + at);
+        EXPECT_EQ(NextLine(&first), "up " + at);
+    }
+}
+
 // By default the picture fills the largest rectangle of its shape in a window of any size,
 // sharply, and the pen maps through the same rectangle; F10 switches to whole numbers with bars
 // and back.
@@ -394,6 +506,30 @@ TEST_F(RealWindowTest, MinimisedCopyIsFoundAndComesBack) {
     EXPECT_EQ(NextLine(&first), "user 0 0");
     ASSERT_TRUE(XTestWaitForState(&x, window, Shown, WAIT_MS));
     EXPECT_EQ(SettledMismatches(&x, window, 0, 0, SCALE, "pattern-after-resume"), 0);
+}
+
+// A second start while the minimised window sits on another virtual desktop: the window manager
+// will not map it there, and the copy must neither wait for that for ever nor stay out of sight.
+TEST_F(RealWindowTest, ASecondStartBringsTheWindowToTheDesktopInView) {
+    uint64_t window = StartFirst(true);
+    ASSERT_NE(window, 0u);
+    ASSERT_TRUE(XTestIconify(&x, window));
+    EXPECT_EQ(NextLine(&first), "killfocus");
+    ASSERT_TRUE(XTestWaitForState(&x, window, Minimised, WAIT_MS));
+    ASSERT_TRUE(XTestShowDesktop(&x, 2));
+    second = Start();
+    EXPECT_EQ(NextLine(&second), "handed over");
+    EXPECT_EQ(NextLine(&first), "user 0 0");
+    ASSERT_TRUE(XTestWaitForState(&x, window, Shown, WAIT_MS)) << "not brought to the desktop";
+    EXPECT_EQ(SettledMismatches(&x, window, 0, 0, SCALE, "pattern-other-desktop"), 0);
+    // Still alive: a tap shows, and another start is answered.
+    ASSERT_TRUE(XTestClick(&x, window, 5 * SCALE, 5 * SCALE));
+    EXPECT_EQ(NextLine(&first), "down 5 5");
+    EXPECT_EQ(NextLine(&first), "up 5 5");
+    XTestChild third = Start();
+    EXPECT_EQ(NextLine(&third), "handed over");
+    EXPECT_TRUE(XTestWaitExit(&third, WAIT_MS));
+    XTestKill(&third);
 }
 
 TEST_F(RealWindowTest, MinimisingIsTheFocusLossAndRestoringTheResume) {
@@ -557,6 +693,108 @@ TEST_F(RealWindowTest, EveryKindOfWakeUpShowsTheLiveFrame) {
     EXPECT_EQ(SettledMismatches(&x, window, 0, 0, SCALE, "wake-restore", inverted), 0);
     tap(6, 7);
     EXPECT_EQ(SettledMismatches(&x, window, 0, 0, SCALE, "wake-after-restore", inverted), 0);
+}
+
+// Whatever changed the window's size, its full screen or what of it X still holds, the whole
+// picture is on screen at once, and a tap's band lands on it: entering and leaving full screen
+// from windows smaller than the screen, as tall as it or larger, minimised and restored in full
+// screen by either way, covered and uncovered. Each case starts windowed at its own size and
+// goes through its steps; after each step and after a tap, what the X server holds of the window
+// is compared with the frame the probe shows, scaled.
+TEST_F(RealWindowTest, TheWholePictureIsOnScreenAfterEverySizeAndFullScreenChange) {
+    enum class Step { FULL_SCREEN, WINDOWED, MINIMISE_RESTORE, HIDE_SECOND_START, COVER };
+    struct Case {
+        const char* name;
+        int32_t width, height; // the window's size when not full screen
+        std::vector<Step> steps;
+    };
+    const Case cases[] = {
+        {"first-size",
+         720,
+         960,
+         {Step::FULL_SCREEN, Step::MINIMISE_RESTORE, Step::COVER, Step::WINDOWED}},
+        {"wide", 1000, 700, {Step::FULL_SCREEN, Step::HIDE_SECOND_START, Step::WINDOWED}},
+        {"taller-than-screen",
+         720,
+         1030,
+         {Step::FULL_SCREEN, Step::WINDOWED, Step::FULL_SCREEN, Step::MINIMISE_RESTORE,
+          Step::WINDOWED}},
+        {"larger-than-screen", 1100, 1100, {Step::FULL_SCREEN, Step::WINDOWED}},
+    };
+    uint64_t window = StartFirst(true);
+    ASSERT_NE(window, 0u);
+    bool inverted[PROBE_CELLS] = {};
+    int32_t taps = 0;
+    auto focusAndPress = [&](const char* key) {
+        ASSERT_TRUE(XTestMovePointer(&x, window, 5, 5));
+        ASSERT_TRUE(XTestFocus(&x, window));
+        ASSERT_TRUE(XTestKey(&x, key, true));
+        ASSERT_TRUE(XTestKey(&x, key, false));
+    };
+    // A tap on a cell in the upper half of the picture, which is on the screen in every case.
+    auto tap = [&]() {
+        int32_t cell = (taps * 7) % (PROBE_CELLS / 2);
+        ++taps;
+        int32_t deviceX = cell % (PROBE_WIDTH / PROBE_CELL) * PROBE_CELL + 9;
+        int32_t deviceY = cell / (PROBE_WIDTH / PROBE_CELL) * PROBE_CELL + 9;
+        XTestGeometry geometry = XTestWindowGeometry(&x, window);
+        PictureRect picture = PicturePlace(SCALE_FILL, geometry.width, geometry.height);
+        int32_t windowX = picture.x + (2 * deviceX + 1) * picture.width / (2 * PROBE_WIDTH);
+        int32_t windowY = picture.y + (2 * deviceY + 1) * picture.height / (2 * PROBE_HEIGHT);
+        ASSERT_TRUE(XTestClick(&x, window, windowX, windowY));
+        std::string at = std::to_string(deviceX) + " " + std::to_string(deviceY);
+        EXPECT_EQ(NextLine(&first), "down " + at);
+        EXPECT_EQ(NextLine(&first), "up " + at);
+        inverted[cell] = !inverted[cell];
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(XTestResizeWindow(&x, window, c.width, c.height));
+        ASSERT_TRUE(XTestWaitForSize(&x, window, c.width, c.height, WAIT_MS));
+        EXPECT_TRUE(SettledWindow(&x, window, inverted, std::string(c.name) + "-start"));
+        bool full = false;
+        int32_t index = 0;
+        for (Step step : c.steps) {
+            std::string label = std::string(c.name) + "-step" + std::to_string(++index);
+            SCOPED_TRACE(label);
+            switch (step) {
+            case Step::FULL_SCREEN:
+            case Step::WINDOWED:
+                full = step == Step::FULL_SCREEN;
+                focusAndPress("F11");
+                break;
+            case Step::MINIMISE_RESTORE:
+                // The window manager's minimise; the taskbar's restore.
+                ASSERT_TRUE(XTestIconify(&x, window));
+                EXPECT_EQ(NextLine(&first), "killfocus");
+                ASSERT_TRUE(XTestWaitForState(&x, window, Iconic, WAIT_MS));
+                ASSERT_TRUE(XTestActivate(&x, window));
+                EXPECT_EQ(NextLine(&first), "user 0 0");
+                break;
+            case Step::HIDE_SECOND_START:
+                // The program's own hiding, as the game's minus button; a second start.
+                focusAndPress("h");
+                EXPECT_EQ(NextLine(&first), "key 72");
+                EXPECT_EQ(NextLine(&first), "hidden");
+                EXPECT_EQ(NextLine(&first), "killfocus");
+                ASSERT_TRUE(XTestWaitForState(&x, window, Iconic, WAIT_MS));
+                second = Start(true);
+                EXPECT_EQ(NextLine(&second), "handed over");
+                ASSERT_TRUE(XTestWaitExit(&second, WAIT_MS));
+                EXPECT_EQ(NextLine(&first), "user 0 0");
+                break;
+            case Step::COVER:
+                ASSERT_TRUE(XTestObscure(&x, window, 300));
+                break;
+            }
+            ASSERT_TRUE(XTestWaitForState(&x, window, full ? FullScreen : Windowed, WAIT_MS));
+            ASSERT_TRUE(XTestWaitForSize(&x, window, full ? SCREEN_WIDTH : c.width,
+                                         full ? SCREEN_HEIGHT : c.height, WAIT_MS));
+            EXPECT_TRUE(SettledWindow(&x, window, inverted, label));
+            tap();
+            EXPECT_TRUE(SettledWindow(&x, window, inverted, label + "-tap"));
+        }
+    }
 }
 
 // With a quarter of a gigabyte of address space the program either runs and shows its picture,

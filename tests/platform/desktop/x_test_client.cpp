@@ -12,6 +12,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -655,8 +656,37 @@ bool XTestActivate(XTestDisplay* display, uint64_t window) {
     if (connection == nullptr) {
         return false;
     }
+    // A window on another virtual desktop (the wheel over the desktop switches them): a taskbar
+    // shows its desktop first.
+    std::vector<unsigned long> desktop = ReadLongs(connection, window, "_NET_WM_DESKTOP");
+    std::vector<unsigned long> current =
+        ReadLongs(connection, DefaultRootWindow(connection), "_NET_CURRENT_DESKTOP");
+    if (desktop.size() == 1 && current.size() == 1 && desktop[0] != current[0] &&
+        desktop[0] != 0xFFFFFFFFul) {
+        SendToRoot(connection, DefaultRootWindow(connection), "_NET_CURRENT_DESKTOP",
+                   static_cast<long>(desktop[0]), CurrentTime);
+    }
     // Source 2: a pager or taskbar, which window managers always obey.
     return SendToRoot(connection, window, "_NET_ACTIVE_WINDOW", 2, CurrentTime);
+}
+
+bool XTestShowDesktop(XTestDisplay* display, int32_t desktop) {
+    Display* connection = Connection(display);
+    if (connection == nullptr) {
+        return false;
+    }
+    Window root = DefaultRootWindow(connection);
+    if (!SendToRoot(connection, root, "_NET_CURRENT_DESKTOP", desktop, CurrentTime)) {
+        return false;
+    }
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::vector<unsigned long> current = ReadLongs(connection, root, "_NET_CURRENT_DESKTOP");
+        if (current.size() == 1 && current[0] == static_cast<unsigned long>(desktop)) {
+            return true;
+        }
+        Pause(20);
+    }
+    return false;
 }
 
 uint64_t XTestOpenOtherWindow(XTestDisplay* display, const std::string& title) {
@@ -711,14 +741,37 @@ bool XTestScreenshot(XTestDisplay* display, uint64_t window, XTestImage* image) 
     if (connection == nullptr || XGetWindowAttributes(connection, window, &attributes) == 0) {
         return false;
     }
+    return XTestScreenshotArea(display, window,
+                               XTestGeometry{0, 0, attributes.width, attributes.height}, image);
+}
+
+XTestGeometry XTestVisibleArea(XTestDisplay* display, uint64_t window) {
+    XTestGeometry geometry = XTestWindowGeometry(display, window);
+    int32_t left = std::max(0, -geometry.x);
+    int32_t top = std::max(0, -geometry.y);
+    int32_t right = std::min(geometry.width, display->width - geometry.x);
+    int32_t bottom = std::min(geometry.height, display->height - geometry.y);
+    if (right <= left || bottom <= top) {
+        return XTestGeometry{};
+    }
+    return XTestGeometry{left, top, right - left, bottom - top};
+}
+
+bool XTestScreenshotArea(XTestDisplay* display, uint64_t window, const XTestGeometry& area,
+                         XTestImage* image) {
+    Display* connection = Connection(display);
+    if (connection == nullptr || area.width <= 0 || area.height <= 0) {
+        return false;
+    }
     XSync(connection, False);
-    XImage* shot = XGetImage(connection, window, 0, 0, static_cast<unsigned>(attributes.width),
-                             static_cast<unsigned>(attributes.height), AllPlanes, ZPixmap);
+    // A part outside the screen fails the request (BadMatch): no picture, the error ignored.
+    XImage* shot = XGetImage(connection, window, area.x, area.y, static_cast<unsigned>(area.width),
+                             static_cast<unsigned>(area.height), AllPlanes, ZPixmap);
     if (shot == nullptr) {
         return false;
     }
-    image->width = attributes.width;
-    image->height = attributes.height;
+    image->width = area.width;
+    image->height = area.height;
     image->rgb.assign(static_cast<size_t>(image->width) * image->height * 3, 0);
     for (int32_t y = 0; y < image->height; ++y) {
         for (int32_t x = 0; x < image->width; ++x) {
@@ -785,6 +838,18 @@ bool XTestButton(XTestDisplay* display, uint64_t window, int32_t x, int32_t y, b
     }
     Display* connection = Connection(display);
     XTestFakeButtonEvent(connection, 1, down ? True : False, CurrentTime);
+    XSync(connection, False);
+    return true;
+}
+
+bool XTestWheel(XTestDisplay* display, uint64_t window, int32_t x, int32_t y, bool up) {
+    if (!XTestMovePointer(display, window, x, y)) {
+        return false;
+    }
+    Display* connection = Connection(display);
+    unsigned button = up ? 4 : 5;
+    XTestFakeButtonEvent(connection, button, True, CurrentTime);
+    XTestFakeButtonEvent(connection, button, False, CurrentTime);
     XSync(connection, False);
     return true;
 }

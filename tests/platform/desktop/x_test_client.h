@@ -120,14 +120,24 @@ bool XTestFrameExtents(XTestDisplay* display, uint64_t window, int32_t* left, in
 // root asking for the iconic state).
 bool XTestIconify(XTestDisplay* display, uint64_t window);
 // Brings a window back to the front with the focus, as a click on its taskbar entry or alt-tab
-// does (_NET_ACTIVE_WINDOW from a pager): a minimised window is restored.
+// does (_NET_ACTIVE_WINDOW from a pager): a minimised window is restored, and a window on
+// another virtual desktop has its desktop shown first.
 bool XTestActivate(XTestDisplay* display, uint64_t window);
+// Shows another virtual desktop, as a pager or the wheel over the desktop does; waits until the
+// window manager has switched.
+bool XTestShowDesktop(XTestDisplay* display, int32_t desktop);
 // Opens a window of the test's own, titled `title`, that takes the input focus when mapped, as
 // another program does when it starts; 0 on failure. XTestDestroyWindow takes it away again.
 uint64_t XTestOpenOtherWindow(XTestDisplay* display, const std::string& title);
 bool XTestDestroyWindow(XTestDisplay* display, uint64_t window);
 
 bool XTestScreenshot(XTestDisplay* display, uint64_t window, XTestImage* image);
+// The part of the window that lies on the screen, in window coordinates (all zero when none
+// does): X keeps no pixels for the rest, and a screenshot of it fails.
+XTestGeometry XTestVisibleArea(XTestDisplay* display, uint64_t window);
+// The pixels of that area of the window (window coordinates), which must lie on the screen.
+bool XTestScreenshotArea(XTestDisplay* display, uint64_t window, const XTestGeometry& area,
+                         XTestImage* image);
 // Writes the image as a binary PPM, for a person to look at when a comparison fails.
 bool XTestWritePpm(const XTestImage& image, const std::string& path);
 
@@ -136,6 +146,8 @@ bool XTestWritePpm(const XTestImage& image, const std::string& path);
 bool XTestMovePointer(XTestDisplay* display, uint64_t window, int32_t x, int32_t y);
 bool XTestButton(XTestDisplay* display, uint64_t window, int32_t x, int32_t y, bool down);
 bool XTestClick(XTestDisplay* display, uint64_t window, int32_t x, int32_t y);
+// One notch of the mouse wheel at a point in window coordinates, up or down.
+bool XTestWheel(XTestDisplay* display, uint64_t window, int32_t x, int32_t y, bool up);
 // Presses or releases a key named as X names key symbols ("a", "Control_L", "Return").
 bool XTestKey(XTestDisplay* display, const char* keySymbol, bool down);
 // Gives the window the keyboard focus, as a window manager does when it is clicked; window 0

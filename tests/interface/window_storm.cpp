@@ -1,0 +1,608 @@
+// window_storm.cpp: a long random storm of host events on the real game's window, checking after
+// every burst that the game still answers a tap within 100 ms.
+//
+//     window_storm SEED ACTIONS [BURST]
+//
+// The game runs on a private Xvfb with openbox. Each burst is BURST (default 25) random actions
+// sent as fast as a hurried player would: clicks on the picture and its bars, drags let go
+// outside the window, keys, the wheel, resizes, full-screen switches, activations, minimises,
+// second starts, another program taking the focus, covering and moving the window. After a burst
+// the window is brought back (restored, fitted to the screen) and, once its picture has stood
+// still, tapped where a visible answer is known: the safe button of the open panel, or else the
+// Help button, whose pressed image must show. A tap whose answer takes longer than 100 ms is
+// counted as late; one that changes nothing at all within 5 s, a game that ended or a window
+// that cannot be brought back is a fault: the last actions and a picture are left behind and
+// the storm ends with code 1. The closing line gives the figures: seed, actions, time, checks.
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <deque>
+#include <filesystem>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/picture/picture_geometry.h"
+#include "tests/interface/game_driver.h"
+#include "tests/platform/desktop/x_test_client.h"
+#include "tests/support/frames.h"
+
+namespace {
+
+constexpr const char* TITLE = "Tovrin";
+constexpr int32_t SCREEN_W = 1280;
+constexpr int32_t SCREEN_H = 1024;
+constexpr int32_t ANSWER_MS = 100;   // a tap must change the screen this soon
+constexpr int32_t FAULT_MS = 5000;   // a tap that changes nothing this long is a fault
+constexpr int32_t STILL_MS = 500;    // the picture stood still this long: the game waits for input
+constexpr int32_t SETTLE_MS = 30000; // the longest a turn and its panels may keep it busy
+constexpr size_t ACTIONS_KEPT = 60;  // the last actions, told when a fault is found
+
+// SIGINT or SIGTERM: the storm stops after the current action and cleans up.
+volatile sig_atomic_t stopAsked = 0;
+
+void AskStop(int) {
+    stopAsked = 1;
+}
+
+int64_t NowMs() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+void SleepMs(int32_t ms) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
+
+struct Storm {
+    XTestDisplay x;
+    std::string runtime;
+    XTestChild game;
+    uint64_t window = 0;
+    uint64_t other = 0;              // another program's window, while one is open
+    std::vector<XTestChild> seconds; // second starts not yet ended
+    std::vector<int64_t> secondStarted;
+    std::mt19937 random;
+    std::deque<std::string> recent;
+    int64_t actions = 0;
+    int64_t checks = 0;
+    int64_t late = 0;
+    int64_t worstMs = 0;
+    int64_t slowSeconds = 0; // second starts that took over 10 s to end
+    int64_t restarts = 0;    // the game ended through its exit question and was started again
+    bool fullScreen = false; // what the storm last asked for; the window may think otherwise
+};
+
+int32_t Pick(Storm* s, int32_t low, int32_t high) {
+    return std::uniform_int_distribution<int32_t>(low, high)(s->random);
+}
+
+void Note(Storm* s, const std::string& what) {
+    s->recent.push_back(std::to_string(s->actions) + " at " + std::to_string(NowMs() % 1000000) +
+                        ": " + what);
+    if (s->recent.size() > ACTIONS_KEPT) {
+        s->recent.pop_front();
+    }
+}
+
+std::string Text(int32_t a, int32_t b) {
+    return std::to_string(a) + " " + std::to_string(b);
+}
+
+PictureRect Picture(const XTestGeometry& g) {
+    return PicturePlace(SCALE_FILL, g.width, g.height);
+}
+
+// The window point over the middle of device pixel (dx, dy).
+void DeviceToWindow(const XTestGeometry& g, int32_t dx, int32_t dy, int32_t* wx, int32_t* wy) {
+    PictureRect p = Picture(g);
+    *wx = p.x + (2 * dx + 1) * p.width / (2 * DEVICE_WIDTH);
+    *wy = p.y + (2 * dy + 1) * p.height / (2 * DEVICE_HEIGHT);
+}
+
+// The picture as device pixels, each read at its middle; false when the window is not wholly on
+// the screen or X gives no picture.
+bool ReadFrame(Storm* s, Frame* frame) {
+    XTestGeometry g = XTestWindowGeometry(&s->x, s->window);
+    XTestGeometry visible = XTestVisibleArea(&s->x, s->window);
+    if (g.width <= 0 || visible.width != g.width || visible.height != g.height) {
+        return false;
+    }
+    PictureRect p = Picture(g);
+    XTestImage image;
+    if (!XTestScreenshotArea(&s->x, s->window, XTestGeometry{p.x, p.y, p.width, p.height},
+                             &image)) {
+        return false;
+    }
+    frame->assign(static_cast<size_t>(DEVICE_WIDTH) * DEVICE_HEIGHT * 2, 0);
+    for (int32_t dy = 0; dy < DEVICE_HEIGHT; ++dy) {
+        int32_t y = (2 * dy + 1) * p.height / (2 * DEVICE_HEIGHT);
+        for (int32_t dx = 0; dx < DEVICE_WIDTH; ++dx) {
+            int32_t x = (2 * dx + 1) * p.width / (2 * DEVICE_WIDTH);
+            const uint8_t* rgb = &image.rgb[(static_cast<size_t>(y) * image.width + x) * 3];
+            uint16_t value =
+                static_cast<uint16_t>((rgb[0] >> 3) << 11 | (rgb[1] >> 2) << 5 | rgb[2] >> 3);
+            (*frame)[2 * (dy * DEVICE_WIDTH + dx)] = static_cast<uint8_t>(value);
+            (*frame)[2 * (dy * DEVICE_WIDTH + dx) + 1] = static_cast<uint8_t>(value >> 8);
+        }
+    }
+    return true;
+}
+
+// --- The actions -------------------------------------------------------------------------------
+
+// A device point anywhere but the close button: its question's "Yes" would end the game.
+void RandomDevicePoint(Storm* s, int32_t* dx, int32_t* dy) {
+    do {
+        *dx = Pick(s, 0, DEVICE_WIDTH - 1);
+        *dy = Pick(s, 0, DEVICE_HEIGHT - 1);
+    } while (*dx >= CLOSE_BUTTON.left - 3 && *dy >= CLOSE_BUTTON.top - 3);
+}
+
+void RandomWindowPoint(Storm* s, const XTestGeometry& g, int32_t* wx, int32_t* wy) {
+    if (Pick(s, 0, 4) == 0) {
+        // Anywhere in the window: on the bars too. The close button stays out of reach.
+        *wx = Pick(s, 0, std::max(0, g.width - 1));
+        *wy = Pick(s, 0, std::max(0, g.height - 1));
+        PictureRect p = Picture(g);
+        int32_t cx = p.x + CLOSE_BUTTON.left * p.width / DEVICE_WIDTH;
+        int32_t cy = p.y + CLOSE_BUTTON.top * p.height / DEVICE_HEIGHT;
+        if (*wx >= cx - 12 && *wy >= cy - 12 && *wx < p.x + p.width && *wy < p.y + p.height) {
+            *wx = p.x;
+        }
+        return;
+    }
+    int32_t dx = 0;
+    int32_t dy = 0;
+    RandomDevicePoint(s, &dx, &dy);
+    DeviceToWindow(g, dx, dy, wx, wy);
+}
+
+void Click(Storm* s) {
+    XTestGeometry g = XTestWindowGeometry(&s->x, s->window);
+    int32_t wx = 0;
+    int32_t wy = 0;
+    RandomWindowPoint(s, g, &wx, &wy);
+    Note(s, "click " + Text(wx, wy));
+    XTestButton(&s->x, s->window, wx, wy, true);
+    SleepMs(Pick(s, 0, 40));
+    XTestButton(&s->x, s->window, wx, wy, false);
+}
+
+void DragOutside(Storm* s) {
+    XTestGeometry g = XTestWindowGeometry(&s->x, s->window);
+    int32_t wx = 0;
+    int32_t wy = 0;
+    RandomWindowPoint(s, g, &wx, &wy);
+    // Let go beyond one of the window's edges (on the screen's edge when full screen).
+    int32_t ox = Pick(s, 0, 1) == 0 ? -Pick(s, 1, 200) : g.width + Pick(s, 0, 200);
+    int32_t oy = Pick(s, -100, g.height + 100);
+    if (Pick(s, 0, 1) == 0) {
+        std::swap(ox, oy);
+        ox = Pick(s, -100, g.width + 100);
+        oy = Pick(s, 0, 1) == 0 ? -Pick(s, 1, 200) : g.height + Pick(s, 0, 200);
+    }
+    Note(s, "drag " + Text(wx, wy) + " to " + Text(ox, oy));
+    XTestButton(&s->x, s->window, wx, wy, true);
+    for (int step = 1; step <= 3; ++step) {
+        XTestMovePointer(&s->x, s->window, wx + (ox - wx) * step / 4, wy + (oy - wy) * step / 4);
+        SleepMs(Pick(s, 0, 10));
+    }
+    XTestButton(&s->x, s->window, ox, oy, false);
+}
+
+void Key(Storm* s) {
+    static const char* const KEYS[] = {"a",     "q",   "h",         "7",  "Return", "Escape",
+                                       "space", "Tab", "BackSpace", "Up", "F1",     "KP_Enter"};
+    const char* key = KEYS[Pick(s, 0, static_cast<int32_t>(std::size(KEYS)) - 1)];
+    bool control = Pick(s, 0, 3) == 0;
+    Note(s, std::string("key ") + (control ? "Control+" : "") + key);
+    if (control) {
+        XTestKey(&s->x, "Control_L", true);
+    }
+    XTestKey(&s->x, key, true);
+    XTestKey(&s->x, key, false);
+    if (control) {
+        XTestKey(&s->x, "Control_L", false);
+    }
+}
+
+void Wheel(Storm* s) {
+    XTestGeometry g = XTestWindowGeometry(&s->x, s->window);
+    int32_t wx = 0;
+    int32_t wy = 0;
+    RandomWindowPoint(s, g, &wx, &wy);
+    bool up = Pick(s, 0, 1) == 0;
+    Note(s, std::string("wheel ") + (up ? "up " : "down ") + Text(wx, wy));
+    XTestWheel(&s->x, s->window, wx, wy, up);
+}
+
+void Resize(Storm* s) {
+    int32_t w = Pick(s, 100, 1400);
+    int32_t h = Pick(s, 100, 1150);
+    Note(s, "resize " + Text(w, h));
+    XTestResizeWindow(&s->x, s->window, w, h);
+}
+
+void FullScreenKey(Storm* s) {
+    bool altEnter = Pick(s, 0, 1) == 0;
+    Note(s, altEnter ? "Alt+Return" : "F11");
+    if (altEnter) {
+        XTestKey(&s->x, "Alt_L", true);
+        XTestKey(&s->x, "Return", true);
+        XTestKey(&s->x, "Return", false);
+        XTestKey(&s->x, "Alt_L", false);
+    } else {
+        XTestKey(&s->x, "F11", true);
+        XTestKey(&s->x, "F11", false);
+    }
+    s->fullScreen = !s->fullScreen;
+}
+
+void SecondStart(Storm* s) {
+    if (s->seconds.size() >= 3) {
+        return;
+    }
+    Note(s, "second start");
+    const char* program = std::getenv("STORM_PROGRAM");
+    s->seconds.push_back(XTestSpawn(s->x, {program != nullptr ? program : TOVRIN_PROGRAM},
+                                    {"XDG_RUNTIME_DIR=" + s->runtime, "SDL_AUDIODRIVER=dummy"}));
+    s->secondStarted.push_back(NowMs());
+}
+
+void OtherProgram(Storm* s) {
+    if (s->other != 0) {
+        Note(s, "other program closes");
+        XTestDestroyWindow(&s->x, s->other);
+        s->other = 0;
+    } else {
+        Note(s, "other program opens");
+        s->other = XTestOpenOtherWindow(&s->x, "Another program");
+    }
+}
+
+void Act(Storm* s) {
+    ++s->actions;
+    int32_t roll = Pick(s, 0, 99);
+    if (roll < 34) {
+        Click(s);
+    } else if (roll < 44) {
+        DragOutside(s);
+    } else if (roll < 56) {
+        Key(s);
+    } else if (roll < 62) {
+        Wheel(s);
+    } else if (roll < 68) {
+        Resize(s);
+    } else if (roll < 72) {
+        FullScreenKey(s);
+    } else if (roll < 78) {
+        Note(s, "activate");
+        XTestActivate(&s->x, s->window);
+    } else if (roll < 83) {
+        Note(s, "minimise");
+        XTestIconify(&s->x, s->window);
+    } else if (roll < 86) {
+        SecondStart(s);
+    } else if (roll < 90) {
+        OtherProgram(s);
+    } else if (roll < 93) {
+        Note(s, "cover");
+        XTestObscure(&s->x, s->window, Pick(s, 5, 60));
+    } else if (roll < 96) {
+        int32_t mx = Pick(s, -200, SCREEN_W - 100);
+        int32_t my = Pick(s, -100, SCREEN_H - 100);
+        Note(s, "move " + Text(mx, my));
+        XTestMoveWindow(&s->x, s->window, mx, my);
+    } else {
+        int32_t ms = Pick(s, 0, 300);
+        Note(s, "pause " + std::to_string(ms));
+        SleepMs(ms);
+    }
+    SleepMs(Pick(s, 0, 15));
+}
+
+// --- Between bursts ----------------------------------------------------------------------------
+
+void Fail(Storm* s, const std::string& why) {
+    std::fprintf(stderr, "storm: FAULT after %lld actions: %s\nthe last actions:\n",
+                 static_cast<long long>(s->actions), why.c_str());
+    for (const std::string& line : s->recent) {
+        std::fprintf(stderr, "  %s\n", line.c_str());
+    }
+    if (std::getenv("STORM_HOLD") != nullptr) {
+        // For a person to look: the display and the game stay as they are.
+        std::fprintf(stderr, "holding: DISPLAY=%s, game %d, runtime %s\n", s->x.name.c_str(),
+                     static_cast<int>(s->game.pid), s->runtime.c_str());
+        while (stopAsked == 0) {
+            SleepMs(200);
+        }
+    }
+    XTestImage shot;
+    if (XTestScreenshotArea(&s->x, s->window, XTestVisibleArea(&s->x, s->window), &shot)) {
+        std::string path = s->runtime + "-fault.png";
+        WriteRgbPng(path, shot.rgb.data(), shot.width, shot.height);
+        std::fprintf(stderr, "the window: %s\n", path.c_str());
+    }
+}
+
+// Second starts that ended are reaped; one still running after 10 s is counted.
+bool ReapSeconds(Storm* s, bool all) {
+    for (size_t i = 0; i < s->seconds.size();) {
+        int32_t wait =
+            all ? static_cast<int32_t>(std::max<int64_t>(0, s->secondStarted[i] + 30000 - NowMs()))
+                : 0;
+        if (XTestWaitExit(&s->seconds[i], wait)) {
+            if (NowMs() - s->secondStarted[i] > 10000) {
+                ++s->slowSeconds;
+            }
+            int status = s->seconds[i].exitStatus;
+            if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+                Fail(s, "a second start ended with status " + std::to_string(status) + ": " +
+                            XTestReadErrors(&s->seconds[i]));
+                return false;
+            }
+            XTestReadErrors(&s->seconds[i]);
+            s->seconds.erase(s->seconds.begin() + static_cast<ptrdiff_t>(i));
+            s->secondStarted.erase(s->secondStarted.begin() + static_cast<ptrdiff_t>(i));
+        } else if (all) {
+            XTestKill(&s->seconds[i]);
+            Fail(s, "a second start did not end within 30 s; it said: " +
+                        XTestReadErrors(&s->seconds[i]));
+            return false;
+        } else {
+            ++i;
+        }
+    }
+    return true;
+}
+
+bool StartGame(Storm* s) {
+    // STORM_PROGRAM: another build of the game, to compare.
+    const char* program = std::getenv("STORM_PROGRAM");
+    program = program != nullptr ? program : TOVRIN_PROGRAM;
+    std::vector<std::string> environment = {"XDG_RUNTIME_DIR=" + s->runtime,
+                                            "SDL_AUDIODRIVER=dummy"};
+    std::vector<std::string> command = {program};
+    if (const char* log = std::getenv("STORM_GAME_LOG")) {
+        // SDL's account of every event, for a person tracing a fault.
+        environment.push_back("SDL_EVENT_LOGGING=1");
+        command = {"/bin/sh", "-c", "exec \"$0\" 2>>\"$1\"", program, log};
+    }
+    s->game = XTestSpawn(s->x, command, environment);
+    s->window = XTestWaitForWindow(&s->x, TITLE, 15000);
+    if (s->window == 0) {
+        std::fprintf(stderr, "storm: no window: %s\n", XTestReadErrors(&s->game).c_str());
+    }
+    s->fullScreen = false;
+    return s->window != 0;
+}
+
+// The game still runs. Random taps may answer the exit question with "Yes" (a size change
+// between the aim and the tap can take one onto the close button): an end with code 0 starts
+// the game again; any other end is a fault.
+bool GameRuns(Storm* s) {
+    if (!XTestWaitExit(&s->game, 0)) {
+        return true;
+    }
+    int status = s->game.exitStatus;
+    std::string errors = XTestReadErrors(&s->game);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || !errors.empty()) {
+        Fail(s, "the game ended, status " + std::to_string(status) + ": " + errors);
+        return false;
+    }
+    ++s->restarts;
+    Note(s, "the game ended with code 0; started again");
+    return StartGame(s);
+}
+
+// The window shown, on the screen as a whole, with its picture standing still.
+bool BringBack(Storm* s, Frame* still, XTestGeometry* place) {
+    if (!ReapSeconds(s, true)) {
+        return false;
+    }
+    if (!GameRuns(s)) {
+        return false;
+    }
+    if (s->other != 0) {
+        XTestDestroyWindow(&s->x, s->other);
+        s->other = 0;
+    }
+    int64_t deadline = NowMs() + SETTLE_MS;
+    for (;;) {
+        XTestWindowState state = XTestReadWindowState(&s->x, s->window);
+        // Wholly on the screen, and at least twice the device, so that the middle of each
+        // device pixel is one window pixel of its own colour, never a blend of two.
+        XTestGeometry g = XTestWindowGeometry(&s->x, s->window);
+        XTestGeometry visible = XTestVisibleArea(&s->x, s->window);
+        bool fits = visible.width == g.width && visible.height == g.height &&
+                    Picture(g).width >= 2 * DEVICE_WIDTH;
+        bool ready = state.viewable && fits;
+        if (!state.viewable) {
+            XTestActivate(&s->x, s->window);
+        } else if (!fits && !state.fullScreen) {
+            XTestResizeWindow(&s->x, s->window, 600, 800);
+            XTestMoveWindow(&s->x, s->window, 100, 60);
+        }
+        // Still: the same picture in the same place (a full-screen switch the game takes late
+        // moves the picture without changing it).
+        Frame frame;
+        int64_t since = NowMs();
+        Frame last;
+        XTestGeometry lastPlace{};
+        bool readable = true;
+        while (readable && NowMs() - since < STILL_MS) {
+            readable = ReadFrame(s, &frame);
+            XTestGeometry place = XTestWindowGeometry(&s->x, s->window);
+            if (frame != last || place.x != lastPlace.x || place.y != lastPlace.y ||
+                place.width != lastPlace.width || place.height != lastPlace.height) {
+                last = frame;
+                lastPlace = place;
+                since = NowMs();
+            }
+            SleepMs(25);
+        }
+        if (ready && readable && XTestIsShown(XTestReadWindowState(&s->x, s->window))) {
+            *still = last;
+            *place = lastPlace;
+            return true;
+        }
+        if (!GameRuns(s)) {
+            return false;
+        }
+        if (NowMs() > deadline) {
+            XTestWindowState state = XTestReadWindowState(&s->x, s->window);
+            XTestGeometry g = XTestWindowGeometry(&s->x, s->window);
+            Fail(s,
+                 "the window could not be brought back on the screen: " + Text(g.width, g.height) +
+                     " at " + Text(g.x, g.y) + ", WM_STATE " + std::to_string(state.wmState) +
+                     (state.viewable ? " viewable" : "") + (state.hidden ? " hidden" : "") +
+                     (state.fullScreen ? " full" : "") + (readable ? " readable" : ""));
+            return false;
+        }
+        SleepMs(100);
+    }
+}
+
+struct Answer {
+    uint16_t panel; // 0: no panel open
+    Rect rect;      // where the tap goes
+};
+
+Answer SafeAnswer(const Frame& still) {
+    struct Known {
+        uint16_t panel;
+        Rect rect;
+    };
+    // "No" on the two questions, the only button or mark on the others.
+    static const Known PANELS[] = {{RULES_PANEL, CLOSE_MARK}, {ABOUT_PANEL, CLOSE_MARK},
+                                   {LOST_PANEL, LOST_OK},     {NEW_LEVEL_PANEL, NEW_LEVEL_OK},
+                                   {EXIT_PANEL, NO_BUTTON},   {STOP_PANEL, NO_BUTTON}};
+    for (const Known& known : PANELS) {
+        Frame shown = still;
+        DrawPanel(shown, known.panel);
+        if (shown == still) {
+            return Answer{known.panel, known.rect};
+        }
+    }
+    return Answer{0, HELP_BUTTON};
+}
+
+// Taps the known place and measures how soon the picture changes.
+bool Check(Storm* s, int32_t retries = 0) {
+    Frame still;
+    XTestGeometry g;
+    if (!BringBack(s, &still, &g)) {
+        return false;
+    }
+    Answer answer = SafeAnswer(still);
+    int32_t wx = 0;
+    int32_t wy = 0;
+    DeviceToWindow(g, (answer.rect.left + answer.rect.right) / 2,
+                   (answer.rect.top + answer.rect.bottom) / 2, &wx, &wy);
+    ++s->checks;
+    Note(s, "check: tap " + Text(wx, wy) + (answer.panel != 0 ? " on panel " : " on Help") +
+                (answer.panel != 0 ? std::to_string(answer.panel) : ""));
+    int64_t start = NowMs();
+    XTestButton(&s->x, s->window, wx, wy, true);
+    Frame now;
+    int64_t took = -1;
+    while (NowMs() - start < FAULT_MS) {
+        if (ReadFrame(s, &now) && now != still) {
+            took = NowMs() - start;
+            break;
+        }
+        SleepMs(2);
+    }
+    XTestButton(&s->x, s->window, wx, wy, false);
+    if (took < 0) {
+        XTestGeometry after = XTestWindowGeometry(&s->x, s->window);
+        if ((after.x != g.x || after.y != g.y || after.width != g.width ||
+             after.height != g.height) &&
+            retries < 3) {
+            // The window moved under the tap (a switch the game took late): aim again.
+            Note(s, "the window moved under the check; again");
+            return Check(s, retries + 1);
+        }
+        Fail(s, "a tap at " + Text(wx, wy) + " changed nothing in 5 s");
+        return false;
+    }
+    s->worstMs = std::max(s->worstMs, took);
+    if (took > ANSWER_MS) {
+        ++s->late;
+        std::fprintf(stderr, "storm: check %lld answered after %lld ms; before it:\n",
+                     static_cast<long long>(s->checks), static_cast<long long>(took));
+        size_t from = s->recent.size() > 8 ? s->recent.size() - 8 : 0;
+        for (size_t i = from; i < s->recent.size(); ++i) {
+            std::fprintf(stderr, "    %s\n", s->recent[i].c_str());
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 3) {
+        std::fprintf(stderr, "usage: window_storm SEED ACTIONS [BURST]\n");
+        return 2;
+    }
+    signal(SIGINT, AskStop);
+    signal(SIGTERM, AskStop);
+    Storm s;
+    uint32_t seed = static_cast<uint32_t>(std::strtoul(argv[1], nullptr, 10));
+    int64_t total = std::strtoll(argv[2], nullptr, 10);
+    int32_t burst = argc > 3 ? std::atoi(argv[3]) : 25;
+    s.random.seed(seed);
+    if (!XTestStart(&s.x, SCREEN_W, SCREEN_H) || !XTestStartWindowManager(&s.x)) {
+        std::fprintf(stderr, "storm: %s\n", s.x.error.c_str());
+        return 2;
+    }
+    char pattern[] = "/tmp/tovrin-storm-XXXXXX";
+    if (mkdtemp(pattern) == nullptr) {
+        return 2;
+    }
+    s.runtime = pattern;
+    chmod(pattern, 0700);
+    bool clean = StartGame(&s);
+    int64_t began = NowMs();
+    int64_t reported = began;
+    while (clean && s.actions < total && stopAsked == 0) {
+        for (int32_t i = 0; i < burst && s.actions < total && stopAsked == 0; ++i) {
+            Act(&s);
+            clean = ReapSeconds(&s, false);
+        }
+        clean = clean && Check(&s);
+        if (NowMs() - reported > 60000) {
+            reported = NowMs();
+            std::printf("storm: %lld actions, %lld checks, %lld s\n",
+                        static_cast<long long>(s.actions), static_cast<long long>(s.checks),
+                        static_cast<long long>((reported - began) / 1000));
+            std::fflush(stdout);
+        }
+    }
+    int64_t seconds = (NowMs() - began) / 1000;
+    std::printf("storm: seed %u, %lld actions in %lld s, %lld checks, %lld answered late (over "
+                "%d ms), slowest %lld ms, %lld second starts over 10 s, %lld restarts after "
+                "the exit question: %s\n",
+                seed, static_cast<long long>(s.actions), static_cast<long long>(seconds),
+                static_cast<long long>(s.checks), static_cast<long long>(s.late), ANSWER_MS,
+                static_cast<long long>(s.worstMs), static_cast<long long>(s.slowSeconds),
+                static_cast<long long>(s.restarts),
+                !clean ? "FAULT" : (stopAsked != 0 ? "clean, stopped early" : "clean"));
+    XTestKill(&s.game);
+    for (XTestChild& child : s.seconds) {
+        XTestKill(&child);
+    }
+    XTestStop(&s.x);
+    std::filesystem::remove_all(s.runtime);
+    return clean ? 0 : 1;
+}
