@@ -5,14 +5,15 @@ PLAY_PACKAGES  := cmake ninja-build g++ pkg-config libsdl2-dev libx11-dev libpng
 BUILD_PACKAGES := $(PLAY_PACKAGES) libgtest-dev libgmock-dev libbenchmark-dev
 TEST_PACKAGES  := $(BUILD_PACKAGES) clang libclang-rt-14-dev xvfb xauth openbox libx11-dev libxtst-dev \
                   desktop-file-utils appstream lintian dpkg-dev fakeroot file man-db \
-                  emscripten nodejs chromium brotli zopfli
+                  emscripten nodejs chromium brotli zopfli terser
 BENCH_PACKAGES := $(BUILD_PACKAGES) xvfb xauth libx11-dev libxtst-dev liblz4-dev libzstd-dev \
-                  lz4 zstd emscripten nodejs chromium brotli zopfli
+                  lz4 zstd emscripten nodejs chromium brotli zopfli terser
 ART_PACKAGES   := $(BUILD_PACKAGES) libfreetype-dev fonts-dejavu-core
 # The browser build: Debian's Emscripten (with its clang, lld, binaryen and Node's acorn), and
-# brotli and zopfli for the compressed copies of the page's files. The browser tests and
-# benchmarks (in TEST_ and BENCH_PACKAGES) add Debian's Chromium.
-WEB_PACKAGES   := $(PLAY_PACKAGES) emscripten nodejs brotli zopfli
+# brotli and zopfli for the compressed copies of the page's files, and terser, which makes the
+# page's scripts small. The browser tests and benchmarks (in TEST_ and BENCH_PACKAGES) add
+# Debian's Chromium.
+WEB_PACKAGES   := $(PLAY_PACKAGES) emscripten nodejs brotli zopfli terser
 # The Windows build: Debian's MinGW-w64 (posix threads), NSIS for the installer, zip for the
 # portable archive, GoogleTest's sources for the suite and wine64 to run it (make test).
 WINDOWS_PACKAGES := $(PLAY_PACKAGES) g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 \

@@ -1,5 +1,4 @@
 // sprites.cpp: images, animation strips and digit counters drawn into the back buffer.
-#include <charconv>
 #include <cstring>
 
 #include "display/display.h"
@@ -78,10 +77,23 @@ int32_t PlayStrip(ScreenSurface* surface, int32_t x, int32_t y, const uint8_t* s
 
 int32_t DrawCounter(ScreenSurface* surface, int32_t x, int32_t y, const uint8_t* glyphs,
                     int32_t glyphWidth, int32_t glyphHeight, int32_t value) {
-    // The standard signed base-10 conversion, without the whole of printf's formatting.
+    // The signed base-10 text of the value, digits from the last one back; a plain loop, as the
+    // library's conversion brings tables and code that every browser visit would fetch.
     char text[16] = {};
-    std::to_chars(text, text + sizeof(text) - 1, value);
-    int32_t length = static_cast<int32_t>(std::strlen(text));
+    char digits[16];
+    int32_t count = 0;
+    uint32_t rest = value < 0 ? 0u - static_cast<uint32_t>(value) : static_cast<uint32_t>(value);
+    do {
+        digits[count++] = static_cast<char>('0' + rest % 10);
+        rest /= 10;
+    } while (rest != 0);
+    if (value < 0) {
+        digits[count++] = '-';
+    }
+    for (int32_t i = 0; i < count; i++) {
+        text[i] = digits[count - 1 - i];
+    }
+    int32_t length = count;
     if (length > COUNTER_CELLS) {
         length = COUNTER_CELLS;
     }

@@ -1,7 +1,10 @@
 // targets.cpp: the pen's targets in the plain terms of the access layer, with the game's own words.
 #include "interface/targets.h"
 
-#include <string>
+#include <array>
+#include <cstddef>
+#include <iterator>
+#include <string_view>
 
 #include "interface/board_view.h"
 #include "interface/controls.h"
@@ -14,50 +17,59 @@
 
 namespace {
 
-// The catalogue's words as the C strings the description carries; built once, kept for the run.
-struct Words {
-    std::string startStop{START_STOP_TEXT};
-    std::string help{HELP_TEXT};
-    std::string about{ABOUT_TEXT};
-    std::string minimize{MINIMIZE_NAME};
-    std::string exit{EXIT_NAME};
-    std::string yes{YES_TEXT};
-    std::string no{NO_TEXT};
-    std::string ok{OK_TEXT};
-    std::string closeMark{CLOSE_MARK_NAME};
-    std::string rules;
-    std::string aboutPanel;
-    std::string lost;
-    std::string newLevel;
-    std::string exitQuestion;
-    std::string stopQuestion;
+// The panels' texts as the C strings the description carries, joined from the catalogue's lines
+// when the program is compiled: nothing is built at the start and nothing is kept on the heap.
+constexpr std::string_view LINE_BREAK = "\n";
+constexpr std::string_view PARAGRAPH_BREAK = "\n\n";
+
+template <size_t SIZE> struct Text {
+    char chars[SIZE]; // the joined lines, then at least one NUL
 };
 
-template <typename Lines> std::string Joined(const Lines& lines, const char* between) {
-    std::string text;
-    for (std::string_view line : lines) {
-        if (!text.empty()) {
-            text += between;
+template <const auto& LINES, const std::string_view& BETWEEN> constexpr size_t JoinedSize() {
+    size_t size = 1;
+    bool first = true;
+    for (std::string_view line : LINES) {
+        size += (first ? 0 : BETWEEN.size()) + line.size();
+        first = false;
+    }
+    return size;
+}
+
+template <const auto& LINES, const std::string_view& BETWEEN>
+constexpr Text<JoinedSize<LINES, BETWEEN>()> Joined() {
+    Text<JoinedSize<LINES, BETWEEN>()> text{};
+    size_t at = 0;
+    bool first = true;
+    for (std::string_view line : LINES) {
+        if (!first) {
+            for (char c : BETWEEN) {
+                text.chars[at++] = c;
+            }
         }
-        text += line;
+        for (char c : line) {
+            text.chars[at++] = c;
+        }
+        first = false;
     }
     return text;
 }
 
-const Words& TheWords() {
-    static const Words words = [] {
-        Words made;
-        made.rules = Joined(RULES_PARAGRAPHS, "\n\n");
-        made.aboutPanel = std::string(GAME_NAME) + "\n" + std::string(GAME_VERSION) + "\n" +
-                          Joined(ABOUT_LINES, "\n");
-        made.lost = Joined(LOST_LINES, "\n");
-        made.newLevel = Joined(NEW_LEVEL_LINES, "\n");
-        made.exitQuestion = Joined(EXIT_LINES, "\n");
-        made.stopQuestion = Joined(STOP_LINES, "\n");
-        return made;
-    }();
-    return words;
-}
+// The about panel says the game's name and version above its own lines.
+constexpr auto ABOUT_PANEL_LINES = [] {
+    std::array<std::string_view, std::size(ABOUT_LINES) + 2> lines{GAME_NAME, GAME_VERSION};
+    for (size_t i = 0; i < std::size(ABOUT_LINES); ++i) {
+        lines[i + 2] = ABOUT_LINES[i];
+    }
+    return lines;
+}();
+
+constexpr auto RULES_TEXT = Joined<RULES_PARAGRAPHS, PARAGRAPH_BREAK>();
+constexpr auto ABOUT_PANEL_TEXT = Joined<ABOUT_PANEL_LINES, LINE_BREAK>();
+constexpr auto LOST_TEXT = Joined<LOST_LINES, LINE_BREAK>();
+constexpr auto NEW_LEVEL_TEXT = Joined<NEW_LEVEL_LINES, LINE_BREAK>();
+constexpr auto EXIT_TEXT = Joined<EXIT_LINES, LINE_BREAK>();
+constexpr auto STOP_TEXT = Joined<STOP_LINES, LINE_BREAK>();
 
 DeviceRect ToDevice(const Rect& rect) {
     return DeviceRect{rect.left, rect.top, rect.right, rect.bottom};
@@ -70,8 +82,9 @@ void Add(DeviceTargets* targets, const DeviceTarget& target) {
 }
 
 void AddControl(DeviceTargets* targets, DeviceTargetKind kind, DeviceTargetWhat what,
-                const Rect& rect, const std::string& name) {
-    Add(targets, DeviceTarget{ToDevice(rect), kind, what, -1, -1, true, name.c_str()});
+                const Rect& rect, std::string_view name) {
+    // The catalogue's single words are string literals: their views end where a NUL follows.
+    Add(targets, DeviceTarget{ToDevice(rect), kind, what, -1, -1, true, name.data()});
 }
 
 DeviceTargetWhat CellWhat(ShownCell shown) {
@@ -106,21 +119,20 @@ DevicePanel OpenPanelKind() {
     }
 }
 
-const std::string* PanelText(DevicePanel panel) {
-    const Words& words = TheWords();
+const char* PanelText(DevicePanel panel) {
     switch (panel) {
     case DEVICE_PANEL_RULES:
-        return &words.rules;
+        return RULES_TEXT.chars;
     case DEVICE_PANEL_ABOUT:
-        return &words.aboutPanel;
+        return ABOUT_PANEL_TEXT.chars;
     case DEVICE_PANEL_LOST:
-        return &words.lost;
+        return LOST_TEXT.chars;
     case DEVICE_PANEL_NEW_LEVEL:
-        return &words.newLevel;
+        return NEW_LEVEL_TEXT.chars;
     case DEVICE_PANEL_EXIT:
-        return &words.exitQuestion;
+        return EXIT_TEXT.chars;
     case DEVICE_PANEL_STOP:
-        return &words.stopQuestion;
+        return STOP_TEXT.chars;
     default:
         return nullptr;
     }
@@ -128,18 +140,17 @@ const std::string* PanelText(DevicePanel panel) {
 
 // A panel answers through its two hot rectangles; on a one-button panel they are the same one.
 void AddAnswers(DeviceTargets* targets, DevicePanel panel) {
-    const Words& words = TheWords();
     const Rect& yes = uiState.yesRect;
     const Rect& no = uiState.noRect;
     const bool single = yes.left == no.left && yes.top == no.top && yes.right == no.right &&
                         yes.bottom == no.bottom;
     if (!single) {
-        AddControl(targets, TARGET_ANSWER, TARGET_YES, yes, words.yes);
-        AddControl(targets, TARGET_ANSWER, TARGET_NO, no, words.no);
+        AddControl(targets, TARGET_ANSWER, TARGET_YES, yes, YES_TEXT);
+        AddControl(targets, TARGET_ANSWER, TARGET_NO, no, NO_TEXT);
     } else if (panel == DEVICE_PANEL_RULES || panel == DEVICE_PANEL_ABOUT) {
-        AddControl(targets, TARGET_ANSWER, TARGET_CLOSE_MARK, yes, words.closeMark);
+        AddControl(targets, TARGET_ANSWER, TARGET_CLOSE_MARK, yes, CLOSE_MARK_NAME);
     } else {
-        AddControl(targets, TARGET_ANSWER, TARGET_OK, yes, words.ok);
+        AddControl(targets, TARGET_ANSWER, TARGET_OK, yes, OK_TEXT);
     }
 }
 
@@ -158,8 +169,7 @@ void DescribeTargets(DeviceTargets* targets) {
     }
     if (uiState.panelOpen) {
         targets->panel = OpenPanelKind();
-        const std::string* text = PanelText(targets->panel);
-        targets->panelText = text != nullptr ? text->c_str() : nullptr;
+        targets->panelText = PanelText(targets->panel);
         AddAnswers(targets, targets->panel);
         return;
     }
@@ -174,12 +184,11 @@ void DescribeTargets(DeviceTargets* targets) {
                                       static_cast<int8_t>(col), gameState.running, nullptr});
         }
     }
-    const Words& words = TheWords();
-    AddControl(targets, TARGET_BUTTON, TARGET_START_STOP, START_STOP_HIT, words.startStop);
-    AddControl(targets, TARGET_BUTTON, TARGET_HELP, HELP_HIT, words.help);
-    AddControl(targets, TARGET_BUTTON, TARGET_ABOUT, ABOUT_HIT, words.about);
-    AddControl(targets, TARGET_BUTTON, TARGET_MINIMIZE, MINIMIZE_HIT, words.minimize);
-    AddControl(targets, TARGET_BUTTON, TARGET_EXIT, CLOSE_HIT, words.exit);
+    AddControl(targets, TARGET_BUTTON, TARGET_START_STOP, START_STOP_HIT, START_STOP_TEXT);
+    AddControl(targets, TARGET_BUTTON, TARGET_HELP, HELP_HIT, HELP_TEXT);
+    AddControl(targets, TARGET_BUTTON, TARGET_ABOUT, ABOUT_HIT, ABOUT_TEXT);
+    AddControl(targets, TARGET_BUTTON, TARGET_MINIMIZE, MINIMIZE_HIT, MINIMIZE_NAME);
+    AddControl(targets, TARGET_BUTTON, TARGET_EXIT, CLOSE_HIT, EXIT_NAME);
 }
 
 namespace {

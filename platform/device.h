@@ -2,10 +2,11 @@
 // three calls it makes back into the platform core, and the access layer's focus it shows.
 //
 // A device is a small set of files that touch one host: the SDL2 desktop window, the browser's
-// canvas, the headless test device. The platform core (platform/core) keeps everything that is
-// the same on every host: the message queue, the windows, the resources, the display memory,
-// the generator, the display settings. Exactly one device library is linked into a program, and
-// the game never knows which. Plain types only: a device needs nothing of the game's interface.
+// canvas, the Windows window, the headless test device. The platform core (platform/core) keeps
+// everything that is the same on every host: the message queue, the windows, the resources, the
+// display memory, the generator, the display settings. Exactly one device library is linked into a
+// program, and the game never knows which. Plain types only: a device needs nothing of the game's
+// interface.
 //
 // Everything is called on the one thread that runs the program.
 #pragma once

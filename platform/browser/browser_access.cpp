@@ -27,29 +27,35 @@ struct AccessSync {
 
 AccessSync sync{false, 0, -1, {}};
 
+// One character, through the append the texts use: std::string's own code for single
+// characters then stays out of the program every browser visit fetches.
+void Put(char c, std::string* json) {
+    json->append(&c, 1);
+}
+
 void AppendString(const char* text, std::string* json) {
     if (text == nullptr) {
         *json += "null";
         return;
     }
-    *json += '"';
+    Put('"', json);
     for (const char* c = text; *c != '\0'; ++c) {
         const unsigned char byte = static_cast<unsigned char>(*c);
         if (byte == '"' || byte == '\\') {
-            *json += '\\';
-            *json += static_cast<char>(byte);
+            Put('\\', json);
+            Put(static_cast<char>(byte), json);
         } else if (byte == '\n') {
             *json += "\\n";
         } else if (byte < 0x20) {
             constexpr char HEX[] = "0123456789abcdef";
             *json += "\\u00";
-            *json += HEX[byte >> 4];
-            *json += HEX[byte & 0xF];
+            Put(HEX[byte >> 4], json);
+            Put(HEX[byte & 0xF], json);
         } else {
-            *json += static_cast<char>(byte);
+            Put(static_cast<char>(byte), json);
         }
     }
-    *json += '"';
+    Put('"', json);
 }
 
 void AppendNumber(int32_t value, std::string* json) {
@@ -61,10 +67,10 @@ void AppendNumber(int32_t value, std::string* json) {
         rest /= 10;
     } while (rest != 0);
     if (value < 0) {
-        *json += '-';
+        Put('-', json);
     }
     while (count > 0) {
-        *json += digits[--count];
+        Put(digits[--count], json);
     }
 }
 
@@ -96,10 +102,10 @@ void Describe(const DeviceTargets& targets, std::string* json) {
                                   target.rect.top, target.rect.right, target.rect.bottom};
         for (const int32_t field : fields) {
             AppendNumber(field, json);
-            *json += ',';
+            Put(',', json);
         }
         AppendString(target.name, json);
-        *json += ']';
+        Put(']', json);
     }
     *json += "]}";
 }

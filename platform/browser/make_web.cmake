@@ -2,24 +2,38 @@
 # cache name is a digest of every file it keeps, and the compressed copies (FILE.br, FILE.gz) of
 # every text file of the web folder. Run by the build:
 # cmake -DSOURCE=... -DWEB=... -DPAGE=... -DINLINE=... -DFILES=... -DBROTLI=... -DZOPFLI=...
-#       -P make_web.cmake
+#       -DTERSER=... -P make_web.cmake
 
 # Each inlined file replaces the page's own tag for it, so the written page still works as it
 # stands (a page file that is not inlined is fetched from beside it). The comments are for the
 # page's developers and stay out of what every visit fetches: the page's own one-line comments,
-# a style's comments and a script's comment lines.
+# a style's comments and a script's comment lines. What every visit fetches is also made small:
+# the page's indentation goes (no element of it keeps its white space as written), a style's
+# white space shrinks to what its rules need, and a script is compressed and its names shortened.
 file(READ ${PAGE} _page)
 string(REGEX REPLACE "\n[ \t]*<!--[^\n]*-->" "" _page "${_page}")
+string(REGEX REPLACE "\n[ \t]+" "\n" _page "${_page}")
 foreach(_file IN LISTS INLINE)
     file(READ ${SOURCE}/${_file} _text)
     if(_file MATCHES "\\.css$")
         set(_tag "<link rel=\"stylesheet\" href=\"${_file}\">")
         set(_element style)
         string(REGEX REPLACE "/\\*([^*]|\\*+[^*/])*\\*+/\n?" "" _text "${_text}")
+        string(REGEX REPLACE "[ \t\n]+" " " _text "${_text}")
+        string(REGEX REPLACE " ?([{};,>]) ?" "\\1" _text "${_text}")
+        string(REPLACE ": " ":" _text "${_text}")
+        string(REPLACE ";}" "}" _text "${_text}")
+        string(STRIP "${_text}" _text)
+        string(APPEND _text "\n")
     else()
         set(_tag "<script src=\"${_file}\"></script>")
         set(_element script)
-        string(REGEX REPLACE "(^|\n)[ \t]*//[^\n]*" "" _text "${_text}")
+        execute_process(COMMAND ${CMAKE_COMMAND} -E env NODE_PATH=/usr/share/nodejs
+                                ${TERSER} ${SOURCE}/${_file} --compress --mangle
+                        OUTPUT_VARIABLE _text RESULT_VARIABLE _failed)
+        if(_failed)
+            message(FATAL_ERROR "terser could not compress ${_file}")
+        endif()
     endif()
     string(FIND "${_page}" "${_tag}" _at)
     if(_at LESS 0)

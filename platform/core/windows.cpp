@@ -6,7 +6,6 @@
 // empty and something happened since its last paint: a message was taken, it was shown, or the
 // host lost its picture. Otherwise the loop waits for the host without a bound.
 #include <cstring>
-#include <deque>
 #include <memory>
 #include <string>
 #include <vector>
@@ -49,8 +48,10 @@ struct WindowsState {
     WindowHandle mainWindow = nullptr;
     bool hostWindowOpen = false;
     bool hasFocus = false;
-    std::deque<Message> posted;
-    std::deque<Message> input;
+    // Rarely more than a few messages wait: vectors, whose code is a fraction of a deque's in
+    // the browser's program, which every first visit fetches.
+    std::vector<Message> posted;
+    std::vector<Message> input;
     uint32_t paintCount = 0;
     bool paintDue = false;
     bool quitPosted = false;
@@ -136,7 +137,17 @@ bool MatchesFilter(const Message& message, WindowHandle window, uint32_t first, 
     return (first == 0 && last == 0) || (first <= message.message && message.message <= last);
 }
 
-bool TakeFrom(std::deque<Message>& queue, Message* out, WindowHandle window, uint32_t first,
+// Puts a message before every other one of its queue.
+void PushFront(std::vector<Message>* queue, const Message& message) {
+    // Each waiting message moves back one place; a plain loop, as its queue is short.
+    queue->push_back(message);
+    for (size_t i = queue->size() - 1; i > 0; --i) {
+        (*queue)[i] = (*queue)[i - 1];
+    }
+    queue->front() = message;
+}
+
+bool TakeFrom(std::vector<Message>& queue, Message* out, WindowHandle window, uint32_t first,
               uint32_t last) {
     for (auto it = queue.begin(); it != queue.end(); ++it) {
         if (MatchesFilter(*it, window, first, last)) {
@@ -163,10 +174,10 @@ bool TakeQueued(Message* out, WindowHandle window, uint32_t first, uint32_t last
         int32_t x = 0;
         int32_t y = 0;
         if (CoreTakeAccess(static_cast<uint32_t>(out->wParam), out->lParam, &x, &y)) {
-            state.input.push_front(
-                Message{out->window, WM_LBUTTONUP, 0, PenPoint(x, y), out->time});
-            state.input.push_front(
-                Message{out->window, WM_LBUTTONDOWN, 1, PenPoint(x, y), out->time});
+            PushFront(&state.input,
+                      Message{out->window, WM_LBUTTONUP, 0, PenPoint(x, y), out->time});
+            PushFront(&state.input,
+                      Message{out->window, WM_LBUTTONDOWN, 1, PenPoint(x, y), out->time});
         }
     }
     if ((out->message == WM_KEYDOWN || out->message == WM_KEYUP) && out->wParam == VK_CONTROL) {
@@ -470,8 +481,8 @@ int32_t TranslateMessage(const Message* message) {
         return 0;
     }
     // The character comes before any input queued later, as it belongs to this key press.
-    state.input.push_front(
-        Message{message->window, WM_CHAR, character, message->lParam, message->time});
+    PushFront(&state.input,
+              Message{message->window, WM_CHAR, character, message->lParam, message->time});
     return 1;
 }
 

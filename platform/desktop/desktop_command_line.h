@@ -3,10 +3,12 @@
 // The game takes no arguments. A desktop program is still expected to answer --help and
 // --version from a terminal without opening a window, and the desktop's own --integer-scale asks
 // for whole-number scales from the start; every other argument is ignored, as the handheld
-// ignored its command line. Kept free of SDL and of output so it can be checked alone.
+// ignored its command line. Kept free of SDL and of output so it can be checked alone, and so
+// that the Windows program answers with the same words.
 #pragma once
 
 #include <cstring>
+#include <string>
 
 enum CommandLineAction {
     COMMAND_RUN,     // start the game
@@ -45,4 +47,30 @@ inline bool AsksForIntegerScale(int argc, const char* const* argv) {
         }
     }
     return false;
+}
+
+// The answer to --help. `integerScale` for a program that offers whole-number scales as a choice
+// (the SDL desktop, which otherwise fills the window); one that always shows whole scales leaves
+// the option out.
+inline std::string HelpText(bool integerScale) {
+    std::string text = integerScale ? "Usage: tovrin [--integer-scale] [--help] [--version]\n"
+                                    : "Usage: tovrin [--help] [--version]\n";
+    text += "A puzzle on a 12 x 12 board: join every block into one group without\n"
+            "making a line of five.\n"
+            "\n";
+    if (integerScale) {
+        text += "  --integer-scale  scale the picture by whole numbers only, with black\n"
+                "                   bars, instead of filling the window (F10 switches)\n";
+    }
+    text += "  --help           show this help and exit\n"
+            "  --version        show the version and exit\n"
+            "\n"
+            "Other arguments are ignored. Starting tovrin while it runs brings the\n"
+            "running game back. F11 or Alt+Enter switches full screen.\n";
+    return text;
+}
+
+// The answer to --version, for the version the build gives.
+inline std::string VersionText(const char* version) {
+    return std::string("tovrin ") + version + "\n";
 }

@@ -9,13 +9,9 @@
 #include <vector>
 
 #include "platform/device.h"
+#include "platform/gamepad/gamepad_actions.h"
 
 namespace {
-
-// A stick must lean this far (of 32767) to count as a press, and come back within the second
-// bound before it counts again.
-constexpr int16_t STICK_PRESS = 20000;
-constexpr int16_t STICK_RELEASE = 8000;
 
 struct GamepadState {
     bool started;   // SDL's controller subsystem runs
@@ -63,50 +59,28 @@ void ClosePad(SDL_JoystickID id) {
     }
 }
 
-bool ButtonAction(uint8_t button, DeviceAccessAction* action) {
+// SDL's buttons as the pad's buttons that mean something; 0 for the others.
+uint32_t PadButton(uint8_t button) {
     switch (button) {
     case SDL_CONTROLLER_BUTTON_DPAD_UP:
-        *action = ACCESS_UP;
-        return true;
+        return GAMEPAD_UP;
     case SDL_CONTROLLER_BUTTON_DPAD_DOWN:
-        *action = ACCESS_DOWN;
-        return true;
+        return GAMEPAD_DOWN;
     case SDL_CONTROLLER_BUTTON_DPAD_LEFT:
-        *action = ACCESS_LEFT;
-        return true;
+        return GAMEPAD_LEFT;
     case SDL_CONTROLLER_BUTTON_DPAD_RIGHT:
-        *action = ACCESS_RIGHT;
-        return true;
+        return GAMEPAD_RIGHT;
     case SDL_CONTROLLER_BUTTON_A:
-        *action = ACCESS_TAP;
-        return true;
+        return GAMEPAD_A;
     case SDL_CONTROLLER_BUTTON_B:
-        *action = ACCESS_ESCAPE;
-        return true;
+        return GAMEPAD_B;
     case SDL_CONTROLLER_BUTTON_LEFTSHOULDER:
-        *action = ACCESS_PREVIOUS;
-        return true;
+        return GAMEPAD_LEFT_SHOULDER;
     case SDL_CONTROLLER_BUTTON_RIGHTSHOULDER:
-        *action = ACCESS_NEXT;
-        return true;
+        return GAMEPAD_RIGHT_SHOULDER;
     default:
-        return false;
+        return 0;
     }
-}
-
-// A stick axis as a d-pad: one action when it leans past the press bound.
-bool StickAction(int8_t* held, int16_t value, DeviceAccessAction less, DeviceAccessAction more,
-                 DeviceAccessAction* action) {
-    int8_t now = value <= -STICK_PRESS ? -1 : value >= STICK_PRESS ? 1 : *held;
-    if (value > -STICK_RELEASE && value < STICK_RELEASE) {
-        now = 0;
-    }
-    bool pressed = now != 0 && now != *held;
-    *held = now;
-    if (pressed) {
-        *action = now < 0 ? less : more;
-    }
-    return pressed;
 }
 
 } // namespace
@@ -172,17 +146,17 @@ bool GamepadEvent(const SDL_Event& event) {
         ClosePad(event.cdevice.which);
         return false;
     case SDL_CONTROLLERBUTTONDOWN:
-        if (!ButtonAction(event.cbutton.button, &action)) {
+        if (!GamepadButtonAction(PadButton(event.cbutton.button), &action)) {
             return false;
         }
         break;
     case SDL_CONTROLLERAXISMOTION:
         if (event.caxis.axis == SDL_CONTROLLER_AXIS_LEFTX) {
-            if (!StickAction(&pads.stickX, event.caxis.value, ACCESS_LEFT, ACCESS_RIGHT, &action)) {
+            if (!GamepadStickAction(&pads.stickX, event.caxis.value, false, &action)) {
                 return false;
             }
         } else if (event.caxis.axis == SDL_CONTROLLER_AXIS_LEFTY) {
-            if (!StickAction(&pads.stickY, event.caxis.value, ACCESS_UP, ACCESS_DOWN, &action)) {
+            if (!GamepadStickAction(&pads.stickY, event.caxis.value, true, &action)) {
                 return false;
             }
         } else {

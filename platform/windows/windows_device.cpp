@@ -10,9 +10,11 @@
 // Only the band of a frame that changed is sent to the window, scaled by the whole factor the
 // client area allows; WM_PAINT draws the frame shown last again. Waiting for input sleeps on the
 // message queue with no timeout, and the single-copy link's resume comes through that queue too:
-// an idle game costs nothing.
+// an idle game costs nothing. A gamepad, while one is connected, wakes it to be read
+// (windows_gamepad.cpp).
 #include <windows.h>
 
+#include <dbt.h>
 #include <mmsystem.h>
 
 #include <cstdio>
@@ -23,6 +25,7 @@
 #include "platform/link/link.h"
 #include "platform/link/link_windows.h"
 #include "platform/windows/windows_device.h"
+#include "platform/windows/windows_gamepad.h"
 
 namespace {
 
@@ -433,6 +436,11 @@ LRESULT CALLBACK WindowProcedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM 
             Hand(INPUT_KEY_UP, static_cast<int32_t>(wParam), 0);
         }
         return 0;
+    case WM_DEVICECHANGE:
+        if (wParam == DBT_DEVICEARRIVAL || wParam == DBT_DEVNODES_CHANGED) {
+            WindowsPadsDeviceChanged();
+        }
+        return TRUE;
     case LINK_RESUME_MESSAGE:
         if (LinkTakeMessage(wParam, lParam)) {
             ++handedOver;
@@ -568,8 +576,13 @@ bool DeviceWaitForInput(uint32_t timeoutMs) {
     WindowsApplySeed();
     uint32_t before = handedOver;
     uint32_t start = DeviceTicks();
+    if (window != nullptr) {
+        // After the first frame, so that looking for XInput never delays it.
+        WindowsPadsStart(window);
+    }
     for (;;) {
         DrainMessages();
+        handedOver += WindowsPadsRead(window != nullptr && GetForegroundWindow() == window);
         if (handedOver != before) {
             return true;
         }
@@ -580,15 +593,19 @@ bool DeviceWaitForInput(uint32_t timeoutMs) {
             uint32_t elapsed = DeviceTicks() - start;
             left = elapsed >= timeoutMs ? 0 : timeoutMs - elapsed;
         }
-        DWORD woke =
-            MsgWaitForMultipleObjectsEx(0, nullptr, left, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
-        if (woke == WAIT_TIMEOUT) {
+        // INFINITE with no pad: then only a message or the caller's timeout wakes the wait.
+        DWORD padMs = WindowsPadsWaitMs();
+        bool forPads = padMs < left;
+        DWORD woke = MsgWaitForMultipleObjectsEx(0, nullptr, forPads ? padMs : left, QS_ALLINPUT,
+                                                 MWMO_INPUTAVAILABLE);
+        if (woke == WAIT_TIMEOUT && !forPads) {
             return true;
         }
     }
 }
 
 void WindowsCloseWindow() {
+    WindowsPadsStop();
     if (window != nullptr) {
         DestroyWindow(window);
         window = nullptr;

@@ -12,6 +12,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -22,6 +23,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/desktop/desktop_command_line.h"
 #include "platform/device.h"
 #include "rules/rules.h"
 #include "tests/interface/game_driver.h"
@@ -578,6 +580,7 @@ TEST_F(WindowsWindowTest, TheMessageBoxIsOwnedByTheGamesWindowAndAnswersOk) {
     EXPECT_TRUE(XTestWaitForWindowGone(display, "Tovrin Probe", WAIT_MS));
 }
 
+// Also after a device came: with no pad there, the game stops looking for one.
 TEST_F(WindowsWindowTest, AnIdleGameUsesNoCpuForTenSeconds) {
     XTestChild& game = StartGame();
     int32_t factor = 0;
@@ -594,8 +597,49 @@ TEST_F(WindowsWindowTest, AnIdleGameUsesNoCpuForTenSeconds) {
     long used = CpuTicks(game.pid) - before;
     // A clock tick is 10 ms: 0 ticks in 10 s is 0.00 %.
     EXPECT_EQ(used, 0) << used * 10.0 / 10000.0 * 100.0 << " % of a core";
+    // A device came (as the system tells every window) but no pad: the game looks for one a
+    // moment, then sleeps as before.
+    XTestChild& peer = Start({TOVRIN_WINDOWS_PEER, "TOVRIN", TITLE, "537", "7", "0"});
+    ASSERT_TRUE(XTestWaitExit(&peer, WAIT_MS));
+    ASSERT_TRUE(ExitedWith(peer, 0)) << "the peer found no window";
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    before = CpuTicks(game.pid);
+    std::this_thread::sleep_for(std::chrono::seconds(10));
+    used = CpuTicks(game.pid) - before;
+    EXPECT_EQ(used, 0) << used * 10.0 / 10000.0 * 100.0 << " % of a core after a device came";
     ASSERT_TRUE(XTestCloseWindow(display, window));
     ASSERT_TRUE(XTestWaitExit(&game, WAIT_MS));
+}
+
+// Started with --help or --version the program prints the desktop's words (without the desktop's
+// whole-number switch, which it has no need of) where its output goes, and ends with 0 and
+// no window.
+TEST_F(WindowsWindowTest, HelpAndVersionPrintTheDesktopsWordsAndEndWithZero) {
+    struct Case {
+        const char* argument;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"--help", HelpText(false)},
+        {"-V", VersionText(TOVRIN_VERSION)},
+    };
+    for (const Case& c : cases) {
+        XTestChild& child = StartGame({c.argument});
+        // Line by line: Wine's server, when this start began it, holds the output open.
+        std::string printed;
+        std::string line;
+        auto wanted = std::count(c.expected.begin(), c.expected.end(), '\n');
+        for (decltype(wanted) lines = 0; lines < wanted; ++lines) {
+            if (!ReadLine(&child, &line)) {
+                break;
+            }
+            printed += line + "\n";
+        }
+        EXPECT_EQ(printed, c.expected) << c.argument;
+        ASSERT_TRUE(XTestWaitExit(&child, WAIT_MS)) << c.argument;
+        EXPECT_TRUE(ExitedWith(child, 0)) << c.argument << ": " << XTestReadErrors(&child);
+        EXPECT_EQ(XTestFindWindow(display, TITLE), 0u) << c.argument;
+    }
 }
 
 // The folder the installer puts the game in, under the Wine user's own profile.

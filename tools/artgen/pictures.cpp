@@ -9,9 +9,9 @@
 #include "display/display.h"
 #include "interface/controls.h"
 #include "interface/layout.h"
+#include "resources/texts.h"
 #include "tools/artgen/palette.h"
 #include "tools/artgen/text.h"
-#include "resources/texts.h"
 
 namespace {
 

@@ -54,3 +54,15 @@ TEST(DesktopCommandLineTest, IntegerScaleIsAskedOnlyByItsExactWordBeforeTheEnd) 
             << argv.size() - 1 << " arguments, the first " << (argv.size() > 1 ? argv[1] : "");
     }
 }
+
+// The Windows program shares the texts but has no whole-number switch: its help must not offer
+// one, and the desktop's must.
+TEST(DesktopCommandLineTest, OnlyTheHelpOfAProgramWithTheSwitchOffersWholeNumberScales) {
+    for (bool integerScale : {false, true}) {
+        std::string help = HelpText(integerScale);
+        EXPECT_EQ(help.find("--integer-scale") != std::string::npos, integerScale) << help;
+        EXPECT_EQ(help.find("F10") != std::string::npos, integerScale) << help;
+        EXPECT_NE(help.find("--version"), std::string::npos) << help;
+        EXPECT_EQ(help.back(), '\n');
+    }
+}
