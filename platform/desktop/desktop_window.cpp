@@ -56,6 +56,7 @@ std::string videoMissing;
 bool penDown = false;         // a pen-down was handed over and its pen-up not yet
 bool shownOnce = false;       // the window was mapped once and placed with its frame
 bool minimised = false;       // minimised, by the host or by the program's own hiding
+bool ownMinimiseAsked = false; // the program's own minimise, not yet confirmed by the host
 bool swallowReturnUp = false; // the Return of an Alt+Enter: its release is not the game's
 int displayHandle = -1;       // the display connection's descriptor, or -1
 
@@ -333,7 +334,11 @@ void HandleWindowEvent(const SDL_WindowEvent& event) {
         Pen(false, pointerX, pointerY);
         // The desktop's form of another program taking the screen. The program's own hiding
         // marked the window minimised already: its focus loss is the core's to report.
-        if (!minimised) {
+        // A minimise the program asked for is its own even when the host confirms it only after
+        // the program has shown itself again.
+        if (ownMinimiseAsked) {
+            ownMinimiseAsked = false;
+        } else if (!minimised) {
             minimised = true;
             Hand(INPUT_FOCUS_LOST, 0, 0);
         }
@@ -641,6 +646,7 @@ bool DeviceOpenWindow(const char* title, const char*, const DeviceIcon* icon) {
     TakeCloseSignals();
     shownOnce = false;
     minimised = false;
+    ownMinimiseAsked = false;
     DesktopDraw(nullptr);
     return true;
 }
@@ -686,7 +692,7 @@ namespace {
 // it as wanting attention): the game would then hang for good, deaf to input and to second
 // starts. The window is moved to the desktop in view first, so that it does come back; SDL hears
 // of the mapping among the window's events. False where the window is no X window.
-bool MapOnCurrentDesktop() {
+bool MapOnCurrentDesktop(bool activate) {
 #if defined(SDL_VIDEO_DRIVER_X11)
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
@@ -719,11 +725,41 @@ bool MapOnCurrentDesktop() {
         XFree(data);
     }
     XMapRaised(display, info.info.x11.window);
+    if (activate) {
+        // The window manager has not yet carried out the program's own minimise, so the mapping
+        // may come too early. It takes its requests in order: asked after the minimise, the
+        // activation undoes it.
+        XEvent event{};
+        event.xclient.type = ClientMessage;
+        event.xclient.window = info.info.x11.window;
+        event.xclient.message_type = XInternAtom(display, "_NET_ACTIVE_WINDOW", False);
+        event.xclient.format = 32;
+        event.xclient.data.l[0] = 2; // as a pager asks, which window managers obey
+        event.xclient.data.l[1] = CurrentTime;
+        XSendEvent(display, root, False, SubstructureRedirectMask | SubstructureNotifyMask,
+                   &event);
+    }
     XFlush(display);
     return true;
 #else
+    (void)activate;
     return false;
 #endif
+}
+
+// A show right after the program's own minimise, before the window manager has carried it out,
+// would be undone by the minimise that follows, and the window would stay on the taskbar. The
+// wait for the window manager is short, since without one the minimise never comes. False when
+// the minimise is still to come.
+bool AwaitOwnMinimise() {
+    for (int attempt = 0; ownMinimiseAsked && attempt < 25; ++attempt) {
+        SDL_PumpEvents();
+        if ((SDL_GetWindowFlags(desktopWindow) & SDL_WINDOW_MINIMIZED) != 0) {
+            return true;
+        }
+        SDL_Delay(10);
+    }
+    return !ownMinimiseAsked;
 }
 
 } // namespace
@@ -738,6 +774,7 @@ void DeviceShowWindow(bool visible, bool raise) {
         // reports after it is not handed over. A window never shown stays hidden.
         if (shownOnce) {
             minimised = true;
+            ownMinimiseAsked = true;
             SDL_MinimizeWindow(desktopWindow);
         }
         return;
@@ -746,10 +783,10 @@ void DeviceShowWindow(bool visible, bool raise) {
         ShowFirstTime();
     } else if (minimised || (SDL_GetWindowFlags(desktopWindow) & SDL_WINDOW_MINIMIZED) != 0) {
         minimised = false;
-        if (!MapOnCurrentDesktop()) {
+        if (!MapOnCurrentDesktop(!AwaitOwnMinimise())) {
             SDL_RestoreWindow(desktopWindow);
         }
-    } else if (!MapOnCurrentDesktop()) {
+    } else if (!MapOnCurrentDesktop(false)) {
         SDL_ShowWindow(desktopWindow);
     }
     if (raise) {

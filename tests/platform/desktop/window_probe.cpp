@@ -88,6 +88,11 @@ intptr_t ProbeProcedure(WindowHandle window, uint32_t message, uintptr_t wParam,
         return 0;
     case WM_KEYDOWN:
         Report("key %lu", wParam);
+        if (wParam == 'S') {
+            // A long handler, as an animation is: the host's events wait meanwhile.
+            Report("sleeping");
+            Sleep(1500);
+        }
         if (wParam == 'H') {
             Report("hidden");
             SetWindowPos(window, HWND_BOTTOM, 0, 0, 0, 0, SWP_HIDEWINDOW | SWP_NOSIZE);

@@ -619,6 +619,31 @@ TEST_F(RealWindowTest, MinimisingIsTheFocusLossAndRestoringTheResume) {
     }
 }
 
+TEST_F(RealWindowTest, MinimiseAndRestoreDuringABusyHandlerAreOneLossAndOneResume) {
+    uint64_t window = StartFirst();
+    ASSERT_NE(window, 0u);
+    ASSERT_TRUE(XTestMovePointer(&x, window, 10, 10));
+    ASSERT_TRUE(XTestFocus(&x, window));
+    ASSERT_TRUE(XTestKey(&x, "s", true));
+    ASSERT_TRUE(XTestKey(&x, "s", false));
+    EXPECT_EQ(NextLine(&first), "key 83");
+    EXPECT_EQ(NextLine(&first), "sleeping");
+    // Both while the program sleeps: it hears of them afterwards, hides itself for the loss and
+    // shows itself for the resume before the window manager has minimised it.
+    ASSERT_TRUE(XTestIconify(&x, window));
+    ASSERT_TRUE(XTestWaitForState(&x, window, Minimised, WAIT_MS));
+    ASSERT_TRUE(XTestActivate(&x, window));
+    EXPECT_EQ(NextLine(&first), "killfocus");
+    EXPECT_EQ(NextLine(&first), "user 0 0");
+    ASSERT_TRUE(XTestWaitForState(&x, window, Shown, WAIT_MS));
+    EXPECT_EQ(SettledMismatches(&x, window, 0, 0, SCALE, "pattern-after-busy-restore"), 0);
+    // Still shown and live, with no second loss and resume in between.
+    ASSERT_TRUE(XTestClick(&x, window, 100 * SCALE, 200 * SCALE));
+    EXPECT_EQ(NextLine(&first), "down 100 200");
+    EXPECT_EQ(NextLine(&first), "up 100 200");
+    EXPECT_TRUE(XTestIsShown(XTestReadWindowState(&x, window)));
+}
+
 TEST_F(RealWindowTest, FocusMovingElsewhereLeavesTheWindowShown) {
     uint64_t window = StartFirst();
     ASSERT_NE(window, 0u);
