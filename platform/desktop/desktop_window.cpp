@@ -774,7 +774,8 @@ void DeviceShowWindow(bool visible, bool raise) {
         // reports after it is not handed over. A window never shown stays hidden.
         if (shownOnce) {
             minimised = true;
-            ownMinimiseAsked = true;
+            // A window the host has minimised already hears of no other minimise.
+            ownMinimiseAsked = (SDL_GetWindowFlags(desktopWindow) & SDL_WINDOW_MINIMIZED) == 0;
             SDL_MinimizeWindow(desktopWindow);
         }
         return;
