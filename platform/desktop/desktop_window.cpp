@@ -53,12 +53,12 @@ bool videoStarted = false;
 // Why there is no display, for the one line that says so ("" until video failed to start);
 // SDL is not tried again.
 std::string videoMissing;
-bool penDown = false;         // a pen-down was handed over and its pen-up not yet
-bool shownOnce = false;       // the window was mapped once and placed with its frame
-bool minimised = false;       // minimised, by the host or by the program's own hiding
+bool penDown = false;          // a pen-down was handed over and its pen-up not yet
+bool shownOnce = false;        // the window was mapped once and placed with its frame
+bool minimised = false;        // minimised, by the host or by the program's own hiding
 bool ownMinimiseAsked = false; // the program's own minimise, not yet confirmed by the host
-bool swallowReturnUp = false; // the Return of an Alt+Enter: its release is not the game's
-int displayHandle = -1;       // the display connection's descriptor, or -1
+bool swallowReturnUp = false;  // the Return of an Alt+Enter: its release is not the game's
+int displayHandle = -1;        // the display connection's descriptor, or -1
 
 // Where the pointer was last seen on the window, in window points: where a pen whose release
 // went elsewhere lifts.
@@ -736,8 +736,7 @@ bool MapOnCurrentDesktop(bool activate) {
         event.xclient.format = 32;
         event.xclient.data.l[0] = 2; // as a pager asks, which window managers obey
         event.xclient.data.l[1] = CurrentTime;
-        XSendEvent(display, root, False, SubstructureRedirectMask | SubstructureNotifyMask,
-                   &event);
+        XSendEvent(display, root, False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
     }
     XFlush(display);
     return true;
