@@ -635,9 +635,12 @@ TEST_F(RealWindowTest, MinimiseAndRestoreDuringABusyHandlerAreOneLossAndOneResum
     ASSERT_TRUE(XTestActivate(&x, window));
     EXPECT_EQ(NextLine(&first), "killfocus");
     EXPECT_EQ(NextLine(&first), "user 0 0");
+    // No second loss and resume: the window manager's late minimise is the program's own.
+    std::string line;
+    EXPECT_FALSE(XTestReadLine(&first, 1000, &line)) << line;
     ASSERT_TRUE(XTestWaitForState(&x, window, Shown, WAIT_MS));
     EXPECT_EQ(SettledMismatches(&x, window, 0, 0, SCALE, "pattern-after-busy-restore"), 0);
-    // Still shown and live, with no second loss and resume in between.
+    // Still shown and live.
     ASSERT_TRUE(XTestClick(&x, window, 100 * SCALE, 200 * SCALE));
     EXPECT_EQ(NextLine(&first), "down 100 200");
     EXPECT_EQ(NextLine(&first), "up 100 200");
