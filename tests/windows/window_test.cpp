@@ -602,7 +602,9 @@ TEST_F(WindowsWindowTest, AnIdleGameUsesNoCpuForTenSeconds) {
     XTestChild& peer = Start({TOVRIN_WINDOWS_PEER, "TOVRIN", TITLE, "537", "7", "0"});
     ASSERT_TRUE(XTestWaitExit(&peer, WAIT_MS));
     ASSERT_TRUE(ExitedWith(peer, 0)) << "the peer found no window";
-    std::this_thread::sleep_for(std::chrono::seconds(2));
+    // The search lasts a second from when the game takes the message; a loaded machine may
+    // hand it over late.
+    std::this_thread::sleep_for(std::chrono::seconds(4));
     before = CpuTicks(game.pid);
     std::this_thread::sleep_for(std::chrono::seconds(10));
     used = CpuTicks(game.pid) - before;
