@@ -13,6 +13,7 @@
 #include "platform/device.h"
 #include "platform/link/link.h"
 #include "platform/link/link_windows.h"
+#include "platform/windows/windows_text.h"
 
 namespace {
 
@@ -22,16 +23,6 @@ constexpr DWORD CLAIM_WAIT_MS = 10000;
 bool linkOff = false;
 std::wstring scope = L"Tovrin"; // the mutex's name within the session's namespace
 HANDLE claim = nullptr;         // the mutex, held while this copy has looked but not published
-
-std::wstring Wide(const char* text) {
-    std::wstring wide;
-    int length = MultiByteToWideChar(CP_UTF8, 0, text, -1, nullptr, 0);
-    if (length > 1) {
-        wide.resize(static_cast<size_t>(length - 1));
-        MultiByteToWideChar(CP_UTF8, 0, text, -1, wide.data(), length);
-    }
-    return wide;
-}
 
 void LetGo() {
     if (claim != nullptr) {

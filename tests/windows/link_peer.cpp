@@ -7,19 +7,7 @@
 #include <cstdlib>
 #include <string>
 
-namespace {
-
-std::wstring Wide(const char* text) {
-    std::wstring wide;
-    int length = MultiByteToWideChar(CP_UTF8, 0, text, -1, nullptr, 0);
-    if (length > 1) {
-        wide.resize(static_cast<size_t>(length - 1));
-        MultiByteToWideChar(CP_UTF8, 0, text, -1, wide.data(), length);
-    }
-    return wide;
-}
-
-} // namespace
+#include "platform/windows/windows_text.h"
 
 int main(int argc, char** argv) {
     if (argc != 6) {

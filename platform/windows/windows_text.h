@@ -1,0 +1,18 @@
+// windows_text.h: the game's UTF-8 words as the UTF-16 the system's wide calls take, for the
+// Windows device, its link and its test programs. Read only beside <windows.h>.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+
+// The text in UTF-16; empty for an empty text or one that is not UTF-8.
+inline std::wstring Wide(const char* text) {
+    std::wstring wide;
+    int length = MultiByteToWideChar(CP_UTF8, 0, text, -1, nullptr, 0);
+    if (length > 1) {
+        wide.resize(static_cast<size_t>(length - 1));
+        MultiByteToWideChar(CP_UTF8, 0, text, -1, wide.data(), length);
+    }
+    return wide;
+}
