@@ -179,40 +179,12 @@ mergeInto(LibraryManager.library, {
       window.addEventListener('keydown', function (event) {
         // A key the device already took (Enter or Space resuming the paused game, which may
         // show the game again before this listener runs) taps nothing.
-        if (event.defaultPrevented || !device.playing() || event.ctrlKey || event.altKey || event.metaKey) return;
-        if (!access.ownsKeys()) return;
-        var action = -1;
-        switch (event.code) {
-          case 'ArrowUp':
-            action = access.UP;
-            break;
-          case 'ArrowDown':
-            action = access.DOWN;
-            break;
-          case 'ArrowLeft':
-            action = access.LEFT;
-            break;
-          case 'ArrowRight':
-            action = access.RIGHT;
-            break;
-          case 'Tab':
-            action = event.shiftKey ? access.PREVIOUS : access.NEXT;
-            break;
-          case 'Enter':
-          case 'NumpadEnter':
-          case 'Space':
-            action = access.TAP;
-            break;
-          case 'Escape':
-            action = access.ESCAPE;
-            break;
-        }
-        if (action < 0) return;
+        if (event.defaultPrevented || !device.playing() || !access.ownsKeys()) return;
+        var key = access.keyAction(event);
+        if (!key.taken) return;
         // Tab stays on the game's targets, and the arrows and Space scroll nothing.
         event.preventDefault();
-        // A held Enter taps once, as a pen held down does.
-        if (event.repeat && (action === access.TAP || action === access.ESCAPE)) return;
-        device.push(access.ACTION, action, 0);
+        if (key.action >= 0) device.push(access.ACTION, key.action, 0);
       });
 
       window.addEventListener('resize', access.follow);
@@ -220,6 +192,49 @@ mergeInto(LibraryManager.library, {
       access.follow();
       window.tovrin = window.tovrin || {};
       window.tovrin.announced = access.announced;
+    },
+
+    // What a key event does to the focus, as the keyboard's table has it on every device
+    // (platform/keyboard; tests/browser/page_keys_test.mjs holds the page to it): `taken` for the
+    // focus's keys, kept from the browser, and `action` the access action or -1. The arrows and Tab
+    // move the focus and repeat while held, Enter and Space tap and Escape is the open panel's way
+    // out, once per press, as a pen held down taps once; with Ctrl, Alt or the system key held no
+    // key is the focus's.
+    keyAction: function (event) {
+      var none = { taken: false, action: -1 };
+      if (event.ctrlKey || event.altKey || event.metaKey) return none;
+      var action = -1;
+      var once = false;
+      switch (event.code) {
+        case 'ArrowUp':
+          action = TovrinAccess.UP;
+          break;
+        case 'ArrowDown':
+          action = TovrinAccess.DOWN;
+          break;
+        case 'ArrowLeft':
+          action = TovrinAccess.LEFT;
+          break;
+        case 'ArrowRight':
+          action = TovrinAccess.RIGHT;
+          break;
+        case 'Tab':
+          action = event.shiftKey ? TovrinAccess.PREVIOUS : TovrinAccess.NEXT;
+          break;
+        case 'Enter':
+        case 'NumpadEnter':
+        case 'Space':
+          action = TovrinAccess.TAP;
+          once = true;
+          break;
+        case 'Escape':
+          action = TovrinAccess.ESCAPE;
+          once = true;
+          break;
+        default:
+          return none;
+      }
+      return { taken: true, action: once && event.repeat ? -1 : action };
     },
 
     // The keys are the game's while nothing else of the page has the focus: a control of the

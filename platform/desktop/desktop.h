@@ -2,8 +2,9 @@
 //
 // desktop_window.cpp opens the window and turns its events into input, desktop_present.cpp
 // draws frames into it, desktop_dialog.cpp shows message boxes over it (in dialog.cpp's window),
-// desktop_clock.cpp keeps time and desktop_main.cpp holds main(). Only these files include this
-// header.
+// desktop_title.cpp names it on X11, desktop_link.cpp starts SDL's video for the link and
+// desktop_main.cpp holds main(). Only the device's own files include this header, and the test
+// programs that drive SDL beside it.
 #pragma once
 
 #define SDL_MAIN_HANDLED
@@ -11,7 +12,7 @@
 
 #include <cstdint>
 
-#include "platform/desktop/desktop_geometry.h"
+#include "platform/picture/picture_geometry.h"
 
 // The window, null until the program opens it and after main() closed it.
 extern SDL_Window* desktopWindow;

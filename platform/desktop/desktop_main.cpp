@@ -2,8 +2,8 @@
 // program (in whole-number scales with --integer-scale), then close its window.
 #include <cstdio>
 
+#include "platform/command_line/command_line.h"
 #include "platform/desktop/desktop.h"
-#include "platform/desktop/desktop_command_line.h"
 #include "platform/device.h"
 
 int main(int argc, char** argv) {

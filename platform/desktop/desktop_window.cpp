@@ -1,7 +1,8 @@
 // desktop_window.cpp: the desktop's SDL2 window: opening and showing it, and its events as the
 // handheld's input.
 //
-// The left button is the pen, keys are virtual keys, the title bar's close is the close. Waiting
+// The left button is the pen, keys are what the keyboard's table (platform/keyboard) makes them,
+// the title bar's close is the close. Waiting
 // for input sleeps on the display connection and the single-copy link's socket at once, with no
 // timeout: an idle game costs nothing.
 //
@@ -24,10 +25,11 @@
 
 #include "platform/desktop/desktop.h"
 #include "platform/desktop/desktop_gamepad.h"
-#include "platform/desktop/desktop_geometry.h"
 #include "platform/desktop/desktop_wait.h"
 #include "platform/device.h"
+#include "platform/keyboard/keyboard_actions.h"
 #include "platform/link/link.h"
+#include "platform/window_place/window_place.h"
 
 SDL_Window* desktopWindow = nullptr;
 
@@ -36,14 +38,6 @@ namespace {
 // The desktop entry id the packaging installs: the window class must name it so that desktops
 // match the window to the entry and its icon.
 constexpr const char* DESKTOP_ID = "io.github.tovrin.Tovrin";
-
-// Virtual keys that are not the character they stand for.
-constexpr uint32_t VK_BACK = 0x08;
-constexpr uint32_t VK_TAB = 0x09;
-constexpr uint32_t VK_RETURN = 0x0D;
-constexpr uint32_t VK_CONTROL = 0x11;
-constexpr uint32_t VK_ESCAPE = 0x1B;
-constexpr uint32_t VK_SPACE = 0x20;
 
 // How long SDL's own wait may sleep on a host whose connection cannot be watched, so that the
 // link is still served.
@@ -194,75 +188,51 @@ bool PointToDevice(int32_t x, int32_t y, bool nearest, int32_t* deviceX, int32_t
                    : DrawableToDevice(picture, px, py, deviceX, deviceY);
 }
 
-bool VirtualKey(SDL_Keycode key, uint32_t* virtualKey) {
+// An SDL key by the name the keyboard's table knows it by.
+uint32_t KeyName(SDL_Keycode key) {
     if (key >= SDLK_a && key <= SDLK_z) {
-        *virtualKey = 'A' + static_cast<uint32_t>(key - SDLK_a);
-        return true;
+        return 'A' + static_cast<uint32_t>(key - SDLK_a);
     }
     if (key >= SDLK_0 && key <= SDLK_9) {
-        *virtualKey = '0' + static_cast<uint32_t>(key - SDLK_0);
-        return true;
+        return '0' + static_cast<uint32_t>(key - SDLK_0);
     }
     switch (key) {
-    case SDLK_LCTRL:
-    case SDLK_RCTRL:
-        *virtualKey = VK_CONTROL;
-        return true;
-    case SDLK_BACKSPACE:
-        *virtualKey = VK_BACK;
-        return true;
+    case SDLK_UP:
+        return KEYBOARD_UP;
+    case SDLK_DOWN:
+        return KEYBOARD_DOWN;
+    case SDLK_LEFT:
+        return KEYBOARD_LEFT;
+    case SDLK_RIGHT:
+        return KEYBOARD_RIGHT;
     case SDLK_TAB:
-        *virtualKey = VK_TAB;
-        return true;
+        return KEYBOARD_TAB;
     case SDLK_RETURN:
     case SDLK_KP_ENTER:
-        *virtualKey = VK_RETURN;
-        return true;
-    case SDLK_ESCAPE:
-        *virtualKey = VK_ESCAPE;
-        return true;
+        return KEYBOARD_ENTER;
     case SDLK_SPACE:
-        *virtualKey = VK_SPACE;
-        return true;
+        return KEYBOARD_SPACE;
+    case SDLK_ESCAPE:
+        return KEYBOARD_ESCAPE;
+    case SDLK_BACKSPACE:
+        return KEYBOARD_BACKSPACE;
+    case SDLK_LCTRL:
+    case SDLK_RCTRL:
+        return KEYBOARD_CONTROL;
+    case SDLK_F10:
+        return KEYBOARD_F10;
+    case SDLK_F11:
+        return KEYBOARD_F11;
     default:
-        return false;
+        return KEYBOARD_OTHER;
     }
 }
 
-// The keys that move and use the access layer's focus, beside what they are to the game; false
-// for every other key. Held arrows and Tab repeat; a tap or an Escape is one per press.
-bool AccessAction(const SDL_KeyboardEvent& key, DeviceAccessAction* action) {
-    if (key.type != SDL_KEYDOWN || (key.keysym.mod & (KMOD_CTRL | KMOD_ALT | KMOD_GUI)) != 0) {
-        return false;
-    }
-    bool once = key.repeat == 0;
-    switch (key.keysym.sym) {
-    case SDLK_UP:
-        *action = ACCESS_UP;
-        return true;
-    case SDLK_DOWN:
-        *action = ACCESS_DOWN;
-        return true;
-    case SDLK_LEFT:
-        *action = ACCESS_LEFT;
-        return true;
-    case SDLK_RIGHT:
-        *action = ACCESS_RIGHT;
-        return true;
-    case SDLK_TAB:
-        *action = (key.keysym.mod & KMOD_SHIFT) != 0 ? ACCESS_PREVIOUS : ACCESS_NEXT;
-        return true;
-    case SDLK_RETURN:
-    case SDLK_KP_ENTER:
-    case SDLK_SPACE:
-        *action = ACCESS_TAP;
-        return once;
-    case SDLK_ESCAPE:
-        *action = ACCESS_ESCAPE;
-        return once;
-    default:
-        return false;
-    }
+uint32_t KeysHeld(uint16_t mod) {
+    return ((mod & KMOD_SHIFT) != 0 ? KEYBOARD_HELD_SHIFT : 0u) |
+           ((mod & KMOD_CTRL) != 0 ? KEYBOARD_HELD_CTRL : 0u) |
+           ((mod & KMOD_ALT) != 0 ? KEYBOARD_HELD_ALT : 0u) |
+           ((mod & KMOD_GUI) != 0 ? KEYBOARD_HELD_META : 0u);
 }
 
 // Full screen shows the picture filling the screen's height (or at the largest whole scale with
@@ -273,34 +243,27 @@ void ToggleFullScreen() {
     DesktopDraw(CoreShownFrame());
 }
 
-// F10 switches between filling the window and whole-number scales: the desktop's own key, which
-// the game never sees.
-bool ScaleKey(const SDL_KeyboardEvent& key) {
-    if (key.keysym.sym != SDLK_F10) {
-        return false;
-    }
-    if (key.type == SDL_KEYDOWN && key.repeat == 0) {
-        DesktopSetScaleMode(DesktopScaleMode() == SCALE_FILL ? SCALE_INTEGER : SCALE_FILL);
-        DesktopDraw(CoreShownFrame());
-    }
-    return true;
-}
-
-// True when the key event is the desktop's own full-screen switch, which the game never sees.
-bool FullScreenKey(const SDL_KeyboardEvent& key) {
+// The desktop's own keys (full screen, whole-number scales), which the game never sees: true
+// when the key event is one of them. The Return of an Alt+Enter is the desktop's until it is
+// released, Alt or no Alt.
+bool CommandKey(const SDL_KeyboardEvent& key, uint32_t name) {
     bool down = key.type == SDL_KEYDOWN;
-    bool enter = key.keysym.sym == SDLK_RETURN || key.keysym.sym == SDLK_KP_ENTER;
-    if (!down && enter && swallowReturnUp) {
+    if (!down && name == KEYBOARD_ENTER && swallowReturnUp) {
         swallowReturnUp = false;
         return true;
     }
-    bool altEnter = enter && (key.keysym.mod & KMOD_ALT) != 0;
-    if (key.keysym.sym != SDLK_F11 && !altEnter) {
+    KeyboardCommand command = KeyboardKeyCommand(name, KeysHeld(key.keysym.mod));
+    if (command == KEYBOARD_NO_COMMAND) {
         return false;
     }
     if (down && key.repeat == 0) {
-        ToggleFullScreen();
-        swallowReturnUp = altEnter;
+        if (command == KEYBOARD_FULL_SCREEN) {
+            ToggleFullScreen();
+            swallowReturnUp = name == KEYBOARD_ENTER;
+        } else {
+            DesktopSetScaleMode(DesktopScaleMode() == SCALE_FILL ? SCALE_INTEGER : SCALE_FILL);
+            DesktopDraw(CoreShownFrame());
+        }
     }
     return true;
 }
@@ -512,12 +475,13 @@ void HandleEvent(const SDL_Event& event) {
         break;
     case SDL_KEYDOWN:
     case SDL_KEYUP: {
-        if (FullScreenKey(event.key) || ScaleKey(event.key)) {
+        uint32_t name = KeyName(event.key.keysym.sym);
+        if (CommandKey(event.key, name)) {
             break;
         }
         // The game hears its keys as always; the focus moves beside them.
-        uint32_t virtualKey = 0;
-        if (VirtualKey(event.key.keysym.sym, &virtualKey)) {
+        uint32_t virtualKey = KeyboardVirtualKey(name);
+        if (virtualKey != 0) {
             if (event.type == SDL_KEYDOWN) {
                 Hand(INPUT_KEY_DOWN, static_cast<int32_t>(virtualKey),
                      event.key.repeat != 0 ? 1 : 0);
@@ -526,7 +490,8 @@ void HandleEvent(const SDL_Event& event) {
             }
         }
         DeviceAccessAction action{};
-        if (AccessAction(event.key, &action)) {
+        if (event.type == SDL_KEYDOWN && KeyboardAccessAction(name, KeysHeld(event.key.keysym.mod),
+                                                              event.key.repeat != 0, &action)) {
             ++handedOver;
             CoreAccess(action);
         }

@@ -20,12 +20,14 @@
 #include <cstdio>
 #include <string>
 
-#include "platform/desktop/desktop_geometry.h"
 #include "platform/device.h"
+#include "platform/keyboard/keyboard_actions.h"
 #include "platform/link/link.h"
 #include "platform/link/link_windows.h"
+#include "platform/window_place/window_place.h"
 #include "platform/windows/windows_device.h"
 #include "platform/windows/windows_gamepad.h"
+#include "platform/windows/windows_text.h"
 
 namespace {
 
@@ -60,16 +62,6 @@ LARGE_INTEGER clockStart{};
 void Hand(DeviceInput input, int32_t a, int32_t b) {
     ++handedOver;
     CoreInput(input, a, b);
-}
-
-std::wstring Wide(const char* text) {
-    std::wstring wide;
-    int length = MultiByteToWideChar(CP_UTF8, 0, text, -1, nullptr, 0);
-    if (length > 1) {
-        wide.resize(static_cast<size_t>(length - 1));
-        MultiByteToWideChar(CP_UTF8, 0, text, -1, wide.data(), length);
-    }
-    return wide;
 }
 
 // The frame's rows `top` to `bottom` as a top-down 5-6-5 bitmap of the whole width.
@@ -150,22 +142,49 @@ bool ClientToDevice(int32_t x, int32_t y, bool nearest, int32_t* deviceX, int32_
                    : DrawableToDevice(picture, x, y, deviceX, deviceY);
 }
 
-// The game's keys: letters and digits are their own virtual keys already.
-bool GameKey(WPARAM key) {
+// A system key by the name the keyboard's table knows it by: letters and digits are their
+// characters already.
+uint32_t KeyName(WPARAM key) {
     if ((key >= 'A' && key <= 'Z') || (key >= '0' && key <= '9')) {
-        return true;
+        return static_cast<uint32_t>(key);
     }
     switch (key) {
-    case VK_CONTROL:
-    case VK_BACK:
+    case VK_UP:
+        return KEYBOARD_UP;
+    case VK_DOWN:
+        return KEYBOARD_DOWN;
+    case VK_LEFT:
+        return KEYBOARD_LEFT;
+    case VK_RIGHT:
+        return KEYBOARD_RIGHT;
     case VK_TAB:
+        return KEYBOARD_TAB;
     case VK_RETURN:
-    case VK_ESCAPE:
+        return KEYBOARD_ENTER;
     case VK_SPACE:
-        return true;
+        return KEYBOARD_SPACE;
+    case VK_ESCAPE:
+        return KEYBOARD_ESCAPE;
+    case VK_BACK:
+        return KEYBOARD_BACKSPACE;
+    case VK_CONTROL:
+        return KEYBOARD_CONTROL;
+    case VK_F10:
+        return KEYBOARD_F10;
+    case VK_F11:
+        return KEYBOARD_F11;
     default:
-        return false;
+        return KEYBOARD_OTHER;
     }
+}
+
+// The modifiers held with a key message. Alt comes from the message itself (its context bit),
+// as the system decided between a key and a system key by it.
+uint32_t KeysHeld(LPARAM keyData) {
+    return (GetKeyState(VK_SHIFT) < 0 ? KEYBOARD_HELD_SHIFT : 0u) |
+           (GetKeyState(VK_CONTROL) < 0 ? KEYBOARD_HELD_CTRL : 0u) |
+           ((keyData & (1 << 29)) != 0 ? KEYBOARD_HELD_ALT : 0u) |
+           (GetKeyState(VK_LWIN) < 0 || GetKeyState(VK_RWIN) < 0 ? KEYBOARD_HELD_META : 0u);
 }
 
 // The window's frame around a client area, for this style.
@@ -275,42 +294,6 @@ void UpdateRing(DeviceRect drawnOver) {
     ReleaseDC(window, dc);
 }
 
-// The keys of a player without a pointer, beside the game's own: arrows, Tab and Shift+Tab move
-// the focus, Enter and Space tap with it, Escape answers the open panel's way out.
-void AccessKey(WPARAM key, bool repeat) {
-    switch (key) {
-    case VK_UP:
-        CoreAccess(ACCESS_UP);
-        break;
-    case VK_DOWN:
-        CoreAccess(ACCESS_DOWN);
-        break;
-    case VK_LEFT:
-        CoreAccess(ACCESS_LEFT);
-        break;
-    case VK_RIGHT:
-        CoreAccess(ACCESS_RIGHT);
-        break;
-    case VK_TAB:
-        CoreAccess(GetKeyState(VK_SHIFT) < 0 ? ACCESS_PREVIOUS : ACCESS_NEXT);
-        break;
-    case VK_RETURN:
-    case VK_SPACE:
-        if (!repeat) {
-            CoreAccess(ACCESS_TAP);
-        }
-        break;
-    case VK_ESCAPE:
-        if (!repeat) {
-            CoreAccess(ACCESS_ESCAPE);
-        }
-        break;
-    default:
-        return;
-    }
-    ++handedOver;
-}
-
 LRESULT CALLBACK WindowProcedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
     case WM_PAINT: {
@@ -406,36 +389,45 @@ LRESULT CALLBACK WindowProcedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM 
             PenUp(penAt.x, penAt.y);
         }
         return 0;
-    case WM_SYSKEYDOWN:
-        if (wParam == VK_RETURN) {
-            if ((lParam & (1 << 30)) == 0) {
-                ToggleFullScreen();
-            }
-            return 0;
-        }
-        break;
-    case WM_SYSKEYUP:
-        if (wParam == VK_RETURN) {
-            return 0;
-        }
-        break;
     case WM_KEYDOWN:
-        if (wParam == VK_F11) {
-            if ((lParam & (1 << 30)) == 0) {
+    case WM_SYSKEYDOWN: {
+        uint32_t name = KeyName(wParam);
+        uint32_t held = KeysHeld(lParam);
+        bool repeat = (lParam & (1 << 30)) != 0;
+        // Full screen is the device's own; F10 and Alt's other keys stay the system's.
+        if (KeyboardKeyCommand(name, held) == KEYBOARD_FULL_SCREEN) {
+            if (!repeat) {
                 ToggleFullScreen();
             }
             return 0;
         }
-        if (GameKey(wParam)) {
-            Hand(INPUT_KEY_DOWN, static_cast<int32_t>(wParam), (lParam & (1 << 30)) != 0 ? 1 : 0);
+        if (message == WM_SYSKEYDOWN) {
+            break;
         }
-        AccessKey(wParam, (lParam & (1 << 30)) != 0);
+        if (KeyboardVirtualKey(name) != 0) {
+            Hand(INPUT_KEY_DOWN, static_cast<int32_t>(KeyboardVirtualKey(name)), repeat ? 1 : 0);
+        }
+        DeviceAccessAction action{};
+        if (KeyboardAccessAction(name, held, repeat, &action)) {
+            ++handedOver;
+            CoreAccess(action);
+        }
         return 0;
+    }
     case WM_KEYUP:
-        if (GameKey(wParam)) {
-            Hand(INPUT_KEY_UP, static_cast<int32_t>(wParam), 0);
+    case WM_SYSKEYUP: {
+        uint32_t name = KeyName(wParam);
+        if (KeyboardKeyCommand(name, KeysHeld(lParam)) == KEYBOARD_FULL_SCREEN) {
+            return 0;
+        }
+        if (message == WM_SYSKEYUP) {
+            break;
+        }
+        if (KeyboardVirtualKey(name) != 0) {
+            Hand(INPUT_KEY_UP, static_cast<int32_t>(KeyboardVirtualKey(name)), 0);
         }
         return 0;
+    }
     case WM_DEVICECHANGE:
         if (wParam == DBT_DEVICEARRIVAL || wParam == DBT_DEVNODES_CHANGED) {
             WindowsPadsDeviceChanged();

@@ -10,7 +10,7 @@
 #include <cstring>
 #include <string>
 
-#include "platform/desktop/desktop_command_line.h"
+#include "platform/command_line/command_line.h"
 #include "platform/device.h"
 #include "platform/windows/windows_device.h"
 

@@ -23,7 +23,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/desktop/desktop_command_line.h"
+#include "platform/command_line/command_line.h"
 #include "platform/device.h"
 #include "rules/rules.h"
 #include "tests/interface/game_driver.h"
@@ -517,6 +517,12 @@ TEST_F(WindowsWindowTest, KeysMoveAFocusRingThatTapsAsThePenDoes) {
         }
         return false;
     };
+    // With Ctrl held the keys are the accelerators', as on every device: the focus stays hidden,
+    // so the Tab after them shows it on Start/Stop, where it starts.
+    ASSERT_TRUE(XTestKey(display, "Control_L", true));
+    press("Tab");
+    press("Right");
+    ASSERT_TRUE(XTestKey(display, "Control_L", false));
     press("Tab");
     EXPECT_TRUE(ringShown()) << "no ring on Start/Stop";
     EXPECT_EQ(WaitForFrame(window, factor, first, "ring-shown", startStop), 0);

@@ -1,11 +1,11 @@
-// command_line_test.cpp: which arguments make the desktop program print and end instead of play.
+// command_line_test.cpp: which arguments make a desktop program print and end instead of play.
 #include <gtest/gtest.h>
 
 #include <vector>
 
-#include "platform/desktop/desktop_command_line.h"
+#include "platform/command_line/command_line.h"
 
-TEST(DesktopCommandLineTest, HelpAndVersionAreAnsweredEverythingElseIgnored) {
+TEST(CommandLineTest, HelpAndVersionAreAnsweredEverythingElseIgnored) {
     struct Case {
         std::vector<const char*> arguments; // after the program's name
         CommandLineAction expected;
@@ -35,7 +35,7 @@ TEST(DesktopCommandLineTest, HelpAndVersionAreAnsweredEverythingElseIgnored) {
     }
 }
 
-TEST(DesktopCommandLineTest, IntegerScaleIsAskedOnlyByItsExactWordBeforeTheEnd) {
+TEST(CommandLineTest, IntegerScaleIsAskedOnlyByItsExactWordBeforeTheEnd) {
     struct Case {
         std::vector<const char*> arguments; // after the program's name
         bool expected;
@@ -57,7 +57,7 @@ TEST(DesktopCommandLineTest, IntegerScaleIsAskedOnlyByItsExactWordBeforeTheEnd) 
 
 // The Windows program shares the texts but has no whole-number switch: its help must not offer
 // one, and the desktop's must.
-TEST(DesktopCommandLineTest, OnlyTheHelpOfAProgramWithTheSwitchOffersWholeNumberScales) {
+TEST(CommandLineTest, OnlyTheHelpOfAProgramWithTheSwitchOffersWholeNumberScales) {
     for (bool integerScale : {false, true}) {
         std::string help = HelpText(integerScale);
         EXPECT_EQ(help.find("--integer-scale") != std::string::npos, integerScale) << help;
