@@ -118,7 +118,8 @@ int32_t CoreRunProgram(const char* commandLine);
 //   - keep handing keys to CoreInput as before (the game's accelerators still see them), and
 //     beside that call CoreAccess: arrows ACCESS_UP/DOWN/LEFT/RIGHT, Tab ACCESS_NEXT,
 //     Shift+Tab ACCESS_PREVIOUS, Enter and Space ACCESS_TAP, Escape ACCESS_ESCAPE (a gamepad:
-//     d-pad or stick to the arrows, A to ACCESS_TAP, B to ACCESS_ESCAPE);
+//     d-pad or stick to the arrows, A to ACCESS_TAP, B to ACCESS_ESCAPE); the host-free tables
+//     of platform/keyboard and platform/gamepad say so for a device's keys and pads;
 //   - pen input through CoreInput as before: it hides the focus;
 //   - before it waits for input (and after each DeviceShowFrame) read CoreFocus(): -1 while the
 //     focus is hidden, else the index of the focused target in CoreTargets()->targets; draw
@@ -129,7 +130,8 @@ int32_t CoreRunProgram(const char* commandLine);
 // Actions are queued with the input and carried out when the program takes them, against the
 // description of that moment: a key pressed during an animation acts on what it ends with.
 //
-//   if (key == SDLK_RIGHT) CoreAccess(ACCESS_RIGHT);
+//   DeviceAccessAction action;
+//   if (KeyboardAccessAction(KeyName(hostKey), held, repeat, &action)) CoreAccess(action);
 //   ...
 //   int32_t focus = CoreFocus();
 //   if (focus >= 0) DrawRing(CoreTargets()->targets[focus].rect);

@@ -1,10 +1,11 @@
-// platform.h: the operating-system services the game calls, one contract with two devices behind
-// it.
+// platform.h: the operating-system services the game calls, one contract with a device per host
+// behind it.
 //
 // The game was written for a handheld whose system offered windows, a message queue, embedded
 // resources and a direct-display interface. This header is our own small stand-in for those
-// services. Which device serves it (the SDL2 desktop window or the headless test device) is
-// chosen at link time: link `platform_desktop` for the game, `platform_headless` for tests.
+// services. Which device serves it (the SDL2 desktop window, the Win32 window, the browser's page
+// or the headless test device) is chosen at link time: `platform_desktop`, `platform_windows` or
+// `platform_browser` for the game on its host, `platform_headless` for tests.
 // Everything here is called from the one thread that runs the message loop.
 #pragma once
 

@@ -2,9 +2,8 @@
 // handheld's input.
 //
 // The left button is the pen, keys are what the keyboard's table (platform/keyboard) makes them,
-// the title bar's close is the close. Waiting
-// for input sleeps on the display connection and the single-copy link's socket at once, with no
-// timeout: an idle game costs nothing.
+// the title bar's close is the close. Waiting for input sleeps on the display connection and the
+// single-copy link's socket at once, with no timeout: an idle game costs nothing.
 //
 // On the handheld another program that took the focus took the whole screen, and the hidden
 // game stayed reachable through the list of running programs. On a desktop the same two facts

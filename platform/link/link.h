@@ -2,9 +2,11 @@
 // same display for the same user, and asks it to come forward.
 //
 // The core reaches the link only through the four calls of its first half; a device library
-// brings the implementation that suits its host: the desktop and headless devices link
-// `platform_link` (a Unix socket in a private directory, with a lock), and a device whose host
-// can run no second copy links `platform_link_none`, which finds nothing. Plain types only.
+// brings the implementation that suits its host: the desktop, Windows and headless devices link
+// `platform_link` (on POSIX hosts a Unix socket in a private directory, with a lock; on Windows a
+// session mutex and the running copy's window, link_windows.cpp), the browser's device links
+// `platform_link_browser` (a Web Lock and a BroadcastChannel), and a program whose host can run
+// no second copy links `platform_link_none`, which finds nothing. Plain types only.
 #pragma once
 
 #include <cstdint>
