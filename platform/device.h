@@ -122,13 +122,17 @@ int32_t CoreRunProgram(const char* commandLine);
 //     of platform/keyboard and platform/gamepad say so for a device's keys and pads;
 //   - pen input through CoreInput as before: it hides the focus;
 //   - before it waits for input (and after each DeviceShowFrame) read CoreFocus(): -1 while the
-//     focus is hidden, else the index of the focused target in CoreTargets()->targets; draw
-//     the focus over that target's `rect`, outside the game's frame (the frame in
-//     CoreShownFrame never holds it);
+//     focus is hidden (also while the game draws over the focused target, as a panel sliding
+//     over it, until it describes the screen anew), else the index of the focused target in
+//     CoreTargets()->targets; draw the focus over that target's `rect`, outside the game's
+//     frame (the frame in CoreShownFrame never holds it);
 //   - a device whose host has its own focus (a browser page's elements, a screen reader) moves
 //     the core's focus with CoreFocusTarget(index) when the host's focus lands on a target.
 // Actions are queued with the input and carried out when the program takes them, against the
-// description of that moment: a key pressed during an animation acts on what it ends with.
+// description of that moment: a key pressed during an animation acts on what it ends with. Two
+// exceptions keep a key from doing what the player did not aim at: a tap (or Escape) pressed
+// while a panel was still opening does not answer that panel, and a tap taken while the pen is
+// held down does nothing, so the game never sees two pen-downs in a row.
 //
 //   DeviceAccessAction action;
 //   if (KeyboardAccessAction(KeyName(hostKey), held, repeat, &action)) CoreAccess(action);
@@ -212,7 +216,7 @@ enum DeviceAccessAction : uint32_t {
     ACCESS_NEXT,     // the next target in reading order, round to the first
     ACCESS_PREVIOUS, // the one before, round to the last
     ACCESS_TAP,      // taps the focused target
-    ACCESS_ESCAPE,   // taps the open panel's X mark or "No", when it has one
+    ACCESS_ESCAPE,   // taps the open panel's X mark or "No", or its only answer ("OK")
 };
 // Queues an access action. While the focus is hidden the first action only shows it (Escape
 // still taps); it stays shown until the next pen input.

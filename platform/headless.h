@@ -81,7 +81,14 @@ uint32_t HeadlessPresentCount(); // completed GXEndDraw calls while open
 uint32_t HeadlessUploadCount();  // presents that reached the screen: only changed frames do
 DeviceRect HeadlessLastChange(); // the changed band the last upload came with
 const std::vector<std::vector<uint8_t>>& HeadlessFrames(); // with captureFrames
-void HeadlessClearFrames();
+// Beside each captured frame, the focus ring a device would draw over it (CoreFocus as the frame
+// is shown): its target's rectangle, or `shown` false.
+struct HeadlessRing {
+    bool shown;
+    DeviceRect rect;
+};
+const std::vector<HeadlessRing>& HeadlessRings();
+void HeadlessClearFrames(); // the rings too
 
 // Input the way a device delivers it (CoreInput): queued for the program's top-level window.
 // Key data follow the handheld's (repeat count 1, bit 30 the previous state, bit 31 up).

@@ -5,7 +5,14 @@
 // one), not by its index, so it survives every new description. A panel that opens takes the
 // focus to its first answer and gives it back when it closes; a target that stops answering
 // hands the focus to Start/Stop.
+//
+// Two things keep a key from doing what the player did not aim at. A tap or an Escape that came
+// in before the open panel had finished opening does not answer it: the player pressed it at
+// what was there before. And while something the game draws lies over the focused target (a
+// panel sliding over it, or away from under it), the focus is not shown until the game
+// describes the screen again.
 #include <cstdlib>
+#include <cstring>
 
 #include "platform/access.h"
 #include "platform/core/core.h"
@@ -25,6 +32,13 @@ struct AccessState {
     TargetKey cameTo;   // the one it led to, while the focus is still there,
     DeviceAccessAction cameBy; // and its direction
     uint32_t queued;           // actions handed to the queue and not yet taken
+    // How often the program had taken all its input and waited for more: every action carries
+    // the count of its arrival, and the open panel the count of its opening. An action that
+    // arrived no later than the panel opened was pressed while it was still sliding in (devices
+    // hand input over only when the program asks for it, which it does not while it animates).
+    uint32_t quiet;
+    uint32_t panelOpened;
+    bool covered; // the focused target was drawn over since the last description
 };
 
 AccessState access{};
@@ -245,6 +259,10 @@ void PublishTargets(const DeviceTargets* targets) {
     if (targets == nullptr) {
         return;
     }
+    access.covered = false;
+    if (targets->panel != DEVICE_PANEL_NONE && targets->panel != access.targets.panel) {
+        access.panelOpened = access.quiet;
+    }
     if (!SameDescription(*targets, access.targets)) {
         const uint32_t serial = access.targets.serial + 1;
         access.targets = *targets;
@@ -262,7 +280,7 @@ const DeviceTargets* CoreTargets() {
 }
 
 int32_t CoreFocus() {
-    if (!access.shown) {
+    if (!access.shown || access.covered) {
         return -1;
     }
     const int32_t index = IndexOf(access.focus);
@@ -271,7 +289,7 @@ int32_t CoreFocus() {
 
 void CoreAccess(DeviceAccessAction action) {
     access.queued++;
-    CoreQueueAccess(static_cast<uint32_t>(action), 0);
+    CoreQueueAccess(static_cast<uint32_t>(action), static_cast<intptr_t>(access.quiet));
 }
 
 void CoreFocusTarget(int32_t index) {
@@ -304,13 +322,19 @@ bool CoreTakeAccess(uint32_t action, intptr_t data, int32_t* x, int32_t* y) {
         return false;
     }
     const auto wanted = static_cast<DeviceAccessAction>(action);
+    // Compared as a difference, so that the counts may wrap around.
+    const bool beforePanel =
+        access.targets.panel != DEVICE_PANEL_NONE &&
+        static_cast<int32_t>(static_cast<uint32_t>(data) - access.panelOpened) <= 0;
     if (wanted == ACCESS_ESCAPE) {
         access.shown = true;
-        if (access.targets.panel == DEVICE_PANEL_NONE) {
+        if (access.targets.panel == DEVICE_PANEL_NONE || beforePanel) {
             return false;
         }
-        const int32_t mark = FindWhat(TARGET_CLOSE_MARK);
-        return TapAt(mark >= 0 ? mark : FindWhat(TARGET_NO), x, y);
+        // The safe answer where there is one; a one-answer panel's only one otherwise.
+        int32_t answer = FindWhat(TARGET_CLOSE_MARK);
+        answer = answer >= 0 ? answer : FindWhat(TARGET_NO);
+        return TapAt(answer >= 0 ? answer : FindWhat(TARGET_OK), x, y);
     }
     // The first key only shows where the focus is.
     if (!access.shown) {
@@ -337,9 +361,47 @@ bool CoreTakeAccess(uint32_t action, intptr_t data, int32_t* x, int32_t* y) {
         access.cameTo = NO_KEY;
         return false;
     case ACCESS_TAP:
-        return TapAt(focused, x, y);
+        return !beforePanel && TapAt(focused, x, y);
     default:
         return false;
+    }
+}
+
+void CoreNoteQuiet() {
+    access.quiet++;
+}
+
+void CoreAccessHandled() {
+    access.covered = false;
+}
+
+void CoreNoteFrame(const uint8_t* before, const uint8_t* after, DeviceRect changed) {
+    if (!access.shown || access.covered) {
+        return;
+    }
+    const int32_t index = IndexOf(access.focus);
+    if (!Answers(index)) {
+        return;
+    }
+    const DeviceRect& rect = access.targets.targets[index].rect;
+    const bool within = changed.left >= rect.left && changed.right <= rect.right &&
+                        changed.top >= rect.top && changed.bottom <= rect.bottom;
+    const bool apart = changed.right <= rect.left || rect.right <= changed.left ||
+                       changed.bottom <= rect.top || rect.bottom <= changed.top;
+    if (within || apart) {
+        return; // the target redrawn on its own (a block appearing), or untouched
+    }
+    // A larger drawing reaches over the target; it is covered once its own pixels change.
+    const int32_t left = rect.left < 0 ? 0 : rect.left;
+    const int32_t right = rect.right > DEVICE_WIDTH ? DEVICE_WIDTH : rect.right;
+    const int32_t top = rect.top < 0 ? 0 : rect.top;
+    const int32_t bottom = rect.bottom > DEVICE_HEIGHT ? DEVICE_HEIGHT : rect.bottom;
+    for (int32_t row = top; row < bottom && left < right; ++row) {
+        const size_t at = (static_cast<size_t>(row) * DEVICE_WIDTH + left) * 2;
+        if (std::memcmp(before + at, after + at, static_cast<size_t>(right - left) * 2) != 0) {
+            access.covered = true;
+            return;
+        }
     }
 }
 

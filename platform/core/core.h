@@ -101,5 +101,15 @@ void CoreQueueAccess(uint32_t action, intptr_t data);
 // hiding, so a session without access actions queues exactly what it always did.
 bool CoreAccessWanted();
 // Carries out a queued action; true when it taps, with the tap's device pixel.
+// A tap's and an Escape's data: the count of quiet moments when it was queued.
 bool CoreTakeAccess(uint32_t action, intptr_t data, int32_t* x, int32_t* y);
+// The program has taken every message and waits for the host: what the player presses from now
+// on was pressed at a settled screen. The message loop calls it, and the headless pump when it
+// has run the queue dry.
+void CoreNoteQuiet();
+// A frame is about to be shown (`changed` the band where `after` differs from `before`): a
+// drawing that reaches over the focused target hides the focus until the program has finished
+// the message it is handling (CoreAccessHandled) or describes its targets again.
+void CoreNoteFrame(const uint8_t* before, const uint8_t* after, DeviceRect changed);
+void CoreAccessHandled();
 void CoreResetAccess();

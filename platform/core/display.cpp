@@ -130,6 +130,9 @@ int32_t GXEndDraw() {
     display.presents++;
     DeviceRect changed{0, 0, DEVICE_WIDTH, DEVICE_HEIGHT};
     if (!display.anythingShown || ChangedBand(display.memory, display.shown, &changed)) {
+        if (display.anythingShown) {
+            CoreNoteFrame(display.shown, display.memory, changed);
+        }
         // Only the rows of the band differ from what was shown: they are all that is copied.
         size_t first = static_cast<size_t>(changed.top) * ROW_BYTES;
         std::memcpy(display.shown + first, display.memory + first,

@@ -57,6 +57,7 @@ struct WindowsState {
     bool quitPosted = false;
     int32_t quitCode = 0;
     bool controlDown = false;
+    bool penHeld = false; // the game took a pen-down and not yet its pen-up
     AcceleratorHandle lastAccelerators = nullptr;
 };
 
@@ -170,15 +171,20 @@ bool TakeQueued(Message* out, WindowHandle window, uint32_t first, uint32_t last
         if (out->message != WM_ACCESS) {
             break;
         }
-        // The access layer's own: a tap becomes the pen's two messages, next in line.
+        // The access layer's own: a tap becomes the pen's two messages, next in line; never
+        // between a held pen's down and up, where it would be a second pen-down.
         int32_t x = 0;
         int32_t y = 0;
-        if (CoreTakeAccess(static_cast<uint32_t>(out->wParam), out->lParam, &x, &y)) {
+        if (CoreTakeAccess(static_cast<uint32_t>(out->wParam), out->lParam, &x, &y) &&
+            !state.penHeld) {
             PushFront(&state.input,
                       Message{out->window, WM_LBUTTONUP, 0, PenPoint(x, y), out->time});
             PushFront(&state.input,
                       Message{out->window, WM_LBUTTONDOWN, 1, PenPoint(x, y), out->time});
         }
+    }
+    if (out->message == WM_LBUTTONDOWN || out->message == WM_LBUTTONUP) {
+        state.penHeld = out->message == WM_LBUTTONDOWN;
     }
     if ((out->message == WM_KEYDOWN || out->message == WM_KEYUP) && out->wParam == VK_CONTROL) {
         state.controlDown = out->message == WM_KEYDOWN;
@@ -424,6 +430,7 @@ int32_t GetMessage(Message* message, WindowHandle window, uint32_t first, uint32
             *message = Message{target, WM_PAINT, 0, 0, DeviceTicks()};
             return 1;
         }
+        CoreNoteQuiet();
         if (!more || !DeviceWaitForInput(DEVICE_WAIT_FOREVER)) {
             // No more input will ever come: end as if the program had quit.
             *message = Message{nullptr, WM_QUIT, 0, 0, DeviceTicks()};
@@ -490,8 +497,11 @@ intptr_t DispatchMessage(const Message* message) {
     if (message == nullptr || !CoreIsWindow(message->window)) {
         return 0;
     }
-    return message->window->procedure(message->window, message->message, message->wParam,
-                                      message->lParam);
+    const intptr_t result = message->window->procedure(message->window, message->message,
+                                                       message->wParam, message->lParam);
+    // The program has described what it drew while handling it, or left it as described.
+    CoreAccessHandled();
+    return result;
 }
 
 intptr_t DefWindowProc(WindowHandle window, uint32_t message, uintptr_t wParam, intptr_t lParam) {

@@ -16,6 +16,7 @@ struct HeadlessState {
     uint32_t sleepTotal = 0;
     std::vector<uint32_t> sleeps;
     std::vector<std::vector<uint8_t>> frames;
+    std::vector<HeadlessRing> rings;
     std::vector<RecordedMessageBox> messageBoxes;
     std::vector<RecordedCall> calls;
     std::vector<RegisteredClass> classes;
@@ -41,6 +42,10 @@ void RecordCall(const RecordedCall& call) {
 void RecordFrame(const uint8_t* frame) {
     if (Headless().config.captureFrames) {
         Headless().frames.emplace_back(frame, frame + DISPLAY_BYTES);
+        const int32_t focus = CoreFocus();
+        Headless().rings.push_back(focus >= 0
+                                       ? HeadlessRing{true, CoreTargets()->targets[focus].rect}
+                                       : HeadlessRing{false, DeviceRect{0, 0, 0, 0}});
     }
 }
 
@@ -203,8 +208,12 @@ DeviceRect HeadlessLastChange() {
 const std::vector<std::vector<uint8_t>>& HeadlessFrames() {
     return Headless().frames;
 }
+const std::vector<HeadlessRing>& HeadlessRings() {
+    return Headless().rings;
+}
 void HeadlessClearFrames() {
     Headless().frames.clear();
+    Headless().rings.clear();
 }
 
 void HeadlessPenDown(int32_t x, int32_t y) {
@@ -256,6 +265,7 @@ uint32_t HeadlessPump() {
         }
         dispatched++;
     }
+    CoreNoteQuiet();
     return dispatched;
 }
 

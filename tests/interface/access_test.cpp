@@ -389,23 +389,305 @@ TEST_F(FocusFollowsTest, TheWayBackHoldsOnlyForTheTargetJustReached) {
     }
 }
 
-TEST_F(FocusFollowsTest, EscapeWithoutANoOrAnXDoesNothing) {
-    Arrange(Setting::PLAYING);
-    SetBoard(NEAR_WIN);
-    TapIn(CellRect(0, 2));
-    ASSERT_TRUE(uiState.pendingNextLevel);
-    const Frame before = Screen();
-    Press(VK_ESCAPE_KEY, ACCESS_ESCAPE);
-    EXPECT_TRUE(uiState.panelOpen);
-    ExpectFrame(Screen(), before, "still-open");
+// Escape takes a one-answer panel's only answer, as a message box's Escape takes its OK.
+struct EscapeCase {
+    const char* name;
+    std::vector<std::string> board;
+    Goal cell;
+    DevicePanel panel;
+    int32_t levelAfter;
+    DeviceGamePhase phaseAfter;
+};
 
-    // Without a panel Escape taps nothing either.
-    EndProgram();
+const EscapeCase ESCAPE_CASES[] = {
+    {"won level", NEAR_WIN, CellGoal(0, 2), DEVICE_PANEL_NEW_LEVEL, 2, DEVICE_PLAYING},
+    {"lost game", FOUR_IN_A_ROW, CellGoal(4, 5), DEVICE_PANEL_LOST, 1, DEVICE_LOST},
+};
+
+TEST_F(FocusFollowsTest, EscapeTakesTheOnlyAnswerOfAOneAnswerPanel) {
+    for (const EscapeCase& c : ESCAPE_CASES) {
+        SCOPED_TRACE(c.name);
+        Arrange(Setting::PLAYING);
+        SetBoard(c.board);
+        // By pen, so the focus is hidden: Escape answers all the same.
+        TapIn(CellRect(c.cell.col, c.cell.row));
+        ASSERT_EQ(CoreTargets()->panel, c.panel);
+        Press(VK_ESCAPE_KEY, ACCESS_ESCAPE);
+        EXPECT_FALSE(uiState.panelOpen);
+        EXPECT_EQ(CoreTargets()->panel, DEVICE_PANEL_NONE);
+        EXPECT_EQ(gameState.level, c.levelAfter);
+        EXPECT_EQ(CoreTargets()->phase, c.phaseAfter);
+        EndProgram();
+    }
+
+    // Without a panel Escape taps nothing.
     Arrange(Setting::PLAYING);
     const Frame playing = Screen();
     Press(VK_ESCAPE_KEY, ACCESS_ESCAPE);
     ExpectFrame(Screen(), playing, "playing");
     EXPECT_FALSE(uiState.panelOpen);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Keys never do what the player did not aim at.
+
+// One input as the player gives it, all of a case's inputs queued before the program takes any:
+// a second press that comes while the first one's panel is still sliding in.
+enum class Input { ENTER, ESCAPE, RIGHT, CLICK };
+
+void Give(Input input, const Goal& goal) {
+    switch (input) {
+    case Input::ENTER:
+        CoreInput(INPUT_KEY_DOWN, VK_RETURN_KEY, 0);
+        CoreAccess(ACCESS_TAP);
+        CoreInput(INPUT_KEY_UP, VK_RETURN_KEY, 0);
+        break;
+    case Input::ESCAPE:
+        CoreInput(INPUT_KEY_DOWN, VK_ESCAPE_KEY, 0);
+        CoreAccess(ACCESS_ESCAPE);
+        CoreInput(INPUT_KEY_UP, VK_ESCAPE_KEY, 0);
+        break;
+    case Input::RIGHT:
+        CoreAccess(ACCESS_RIGHT);
+        break;
+    case Input::CLICK: {
+        const DeviceRect rect = RectOf(goal);
+        HeadlessTap((rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2);
+        break;
+    }
+    }
+}
+
+struct QuickCase {
+    const char* name;
+    std::vector<std::string> board; // empty: a game as dealt
+    Goal goal;                      // where the focus is, or the pen clicks
+    std::vector<Input> inputs;
+    DevicePanel panel; // open afterwards
+    int32_t blocksAdded;
+};
+
+// Two blocks far apart: a turn between them neither wins nor loses.
+const std::vector<std::string> APART = {
+    "o...........", "............", "............", "............", "............", "............",
+    "............", "............", "............", "............", "............", "...........o",
+};
+
+const QuickCase QUICK_CASES[] = {
+    {"Enter twice on exit",
+     {},
+     Button(TARGET_EXIT),
+     {Input::ENTER, Input::ENTER},
+     DEVICE_PANEL_EXIT,
+     0},
+    {"Enter twice on Start/Stop",
+     {},
+     Button(TARGET_START_STOP),
+     {Input::ENTER, Input::ENTER},
+     DEVICE_PANEL_STOP,
+     0},
+    {"double-click on exit",
+     {},
+     Button(TARGET_EXIT),
+     {Input::CLICK, Input::CLICK},
+     DEVICE_PANEL_EXIT,
+     0},
+    {"double-click on Start/Stop",
+     {},
+     Button(TARGET_START_STOP),
+     {Input::CLICK, Input::CLICK},
+     DEVICE_PANEL_STOP,
+     0},
+    {"Enter on the losing cell, then Escape",
+     FOUR_IN_A_ROW,
+     CellGoal(4, 5),
+     {Input::ENTER, Input::ESCAPE},
+     DEVICE_PANEL_LOST,
+     -4}, // the line of five is gone
+    {"Enter on the winning cell, then Enter",
+     NEAR_WIN,
+     CellGoal(0, 2),
+     {Input::ENTER, Input::ENTER},
+     DEVICE_PANEL_NEW_LEVEL,
+     1},
+    // No panel opens: the second tap acts on what the first turn ends with.
+    {"Enter, right, Enter on the board",
+     APART,
+     CellGoal(3, 3),
+     {Input::ENTER, Input::RIGHT, Input::ENTER},
+     DEVICE_PANEL_NONE,
+     2},
+};
+
+int32_t Blocks() {
+    int32_t blocks = 0;
+    for (int32_t cell : BoardCells()) {
+        blocks += cell == CELL_BLOCK ? 1 : 0;
+    }
+    return blocks;
+}
+
+class QuickPressTest : public ::testing::TestWithParam<QuickCase> {
+  protected:
+    void TearDown() override { EndProgram(); }
+};
+
+TEST_P(QuickPressTest, APanelOpenedByTheFirstIsNotAnsweredByTheSecond) {
+    const QuickCase& c = GetParam();
+    Arrange(Setting::PLAYING);
+    if (!c.board.empty()) {
+        SetBoard(c.board);
+    }
+    if (c.inputs.front() != Input::CLICK) {
+        Reach(c.goal);
+    }
+    const int32_t blocks = Blocks();
+    for (Input input : c.inputs) {
+        Give(input, c.goal);
+    }
+    HeadlessPump();
+    EXPECT_FALSE(HeadlessQuitPosted());
+    EXPECT_EQ(CoreTargets()->panel, c.panel);
+    EXPECT_TRUE(gameState.running);
+    EXPECT_EQ(Blocks() - blocks, c.blocksAdded);
+    if (c.panel == DEVICE_PANEL_NONE) {
+        return;
+    }
+    // Pressed once the panel is open, the key answers it.
+    ShowFocus(); // after a click
+    EXPECT_EQ(Describe(CoreFocus()), Describe(Answer(CoreTargets()->targets[0].what)));
+    Press(VK_RETURN_KEY, ACCESS_TAP);
+    EXPECT_EQ(CoreTargets()->panel, DEVICE_PANEL_NONE);
+}
+
+INSTANTIATE_TEST_SUITE_P(Presses, QuickPressTest, ::testing::ValuesIn(QUICK_CASES),
+                         [](const ::testing::TestParamInfo<QuickCase>& info) {
+                             std::string name;
+                             for (const char* c = info.param.name; *c != '\0'; ++c) {
+                                 name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
+                             }
+                             return name;
+                         });
+
+// The pen's messages as the game takes them, through the program's own loop, until the queue
+// runs dry.
+std::vector<uint32_t> PumpNotingThePen() {
+    std::vector<uint32_t> pen;
+    Message message{};
+    while (GetMessage(&message, nullptr, 0, 0) != 0) {
+        if (message.message == WM_LBUTTONDOWN || message.message == WM_LBUTTONUP) {
+            pen.push_back(message.message);
+        }
+        TranslateMessage(&message);
+        DispatchMessage(&message);
+    }
+    return pen;
+}
+
+TEST_F(FocusFollowsTest, AKeyTapWhileThePenIsHeldTapsNothing) {
+    StartProgram(11);
+    ShowFocus(); // on Start/Stop
+    const DeviceRect help = RectOf(Button(TARGET_HELP));
+    const int32_t x = (help.left + help.right) / 2;
+    const int32_t y = (help.top + help.bottom) / 2;
+    HeadlessPenDown(x, y);
+    std::vector<uint32_t> pen = PumpNotingThePen();
+    for (int i = 0; i < 2; ++i) { // the first only shows the focus the pen hid
+        Give(Input::ENTER, Button(TARGET_START_STOP));
+        const std::vector<uint32_t> more = PumpNotingThePen();
+        pen.insert(pen.end(), more.begin(), more.end());
+    }
+    EXPECT_EQ(CoreFocus(), IndexOf(Button(TARGET_START_STOP)));
+    HeadlessPenUp(x, y);
+    const std::vector<uint32_t> more = PumpNotingThePen();
+    pen.insert(pen.end(), more.begin(), more.end());
+    EXPECT_EQ(pen, (std::vector<uint32_t>{WM_LBUTTONDOWN, WM_LBUTTONUP}));
+    EXPECT_EQ(CoreTargets()->panel, DEVICE_PANEL_RULES); // what the pen aimed at
+    EXPECT_FALSE(gameState.running);
+
+    // Once the pen is up, a key taps again.
+    Press(VK_RETURN_KEY, ACCESS_TAP);
+    EXPECT_EQ(CoreTargets()->panel, DEVICE_PANEL_NONE);
+}
+
+// While a key's turn or answer is drawn, the ring is shown only over a target nothing else is
+// being drawn over: never over a panel sliding in above it, nor where a panel slides away from.
+struct RingCase {
+    const char* name;
+    std::vector<std::string> board;
+    Goal cell;       // tapped by keys first
+    bool thenAnswer; // then the panel it opened is answered by keys, and that step is watched
+    bool ringThroughout;
+    Goal focusAfter;
+};
+
+const RingCase RING_CASES[] = {
+    {"a turn", APART, CellGoal(4, 5), false, true, CellGoal(4, 5)},
+    {"a losing turn", FOUR_IN_A_ROW, CellGoal(4, 5), false, false, Answer(TARGET_OK)},
+    {"the lost game's OK", FOUR_IN_A_ROW, CellGoal(4, 5), true, false, Button(TARGET_START_STOP)},
+    {"a winning turn", NEAR_WIN, CellGoal(0, 2), false, false, Answer(TARGET_OK)},
+};
+
+bool Differs(const Frame& a, const Frame& b, int32_t x, int32_t y) {
+    if (x < 0 || x >= 240 || y < 0 || y >= 320) {
+        return false;
+    }
+    const size_t at = static_cast<size_t>(y * 240 + x) * 2;
+    return a[at] != b[at] || a[at + 1] != b[at + 1];
+}
+
+// Something else was drawn over the target: its pixels changed, and so did the pixels right
+// around it (a target redrawn on its own changes only inside itself, a neighbour only outside).
+bool DrawnOver(const Frame& now, const Frame& before, const DeviceRect& rect) {
+    bool inside = false;
+    for (int32_t y = rect.top; y < rect.bottom && !inside; ++y) {
+        for (int32_t x = rect.left; x < rect.right && !inside; ++x) {
+            inside = Differs(now, before, x, y);
+        }
+    }
+    bool around = false;
+    for (int32_t x = rect.left - 1; x <= rect.right; ++x) {
+        around =
+            around || Differs(now, before, x, rect.top - 1) || Differs(now, before, x, rect.bottom);
+    }
+    for (int32_t y = rect.top; y < rect.bottom; ++y) {
+        around =
+            around || Differs(now, before, rect.left - 1, y) || Differs(now, before, rect.right, y);
+    }
+    return inside && around;
+}
+
+TEST(AccessRingTest, TheRingIsShownOnlyOverWhatIsOnScreen) {
+    for (const RingCase& c : RING_CASES) {
+        SCOPED_TRACE(c.name);
+        StartProgram(11, true);
+        TapIn(START_STOP_BUTTON);
+        SetBoard(c.board);
+        Reach(c.cell);
+        if (c.thenAnswer) {
+            Press(VK_RETURN_KEY, ACCESS_TAP);
+            ASSERT_TRUE(uiState.panelOpen);
+        }
+        const Frame before = Screen();
+        HeadlessClearFrames();
+        Press(VK_RETURN_KEY, ACCESS_TAP);
+        const std::vector<Frame>& frames = HeadlessFrames();
+        const std::vector<HeadlessRing>& rings = HeadlessRings();
+        ASSERT_EQ(rings.size(), frames.size());
+        ASSERT_GT(frames.size(), 1u);
+        for (size_t i = 0; i < frames.size(); ++i) {
+            SCOPED_TRACE(::testing::Message() << "frame " << i);
+            if (!rings[i].shown) {
+                EXPECT_FALSE(c.ringThroughout);
+                continue;
+            }
+            const DeviceRect& ring = rings[i].rect;
+            EXPECT_FALSE(DrawnOver(frames[i], i > 0 ? frames[i - 1] : before, ring))
+                << "ring at " << ring.left << "," << ring.top;
+        }
+        EXPECT_EQ(Describe(CoreFocus()), Describe(c.focusAfter));
+        EndProgram();
+    }
 }
 
 // ---------------------------------------------------------------------------------------------
