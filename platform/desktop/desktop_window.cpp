@@ -25,6 +25,7 @@
 #include "platform/desktop/desktop.h"
 #include "platform/desktop/desktop_gamepad.h"
 #include "platform/desktop/desktop_geometry.h"
+#include "platform/desktop/desktop_pacing.h"
 #include "platform/desktop/desktop_wait.h"
 #include "platform/device.h"
 #include "platform/link/link.h"
@@ -813,8 +814,7 @@ bool DeviceWaitForInput(uint32_t timeoutMs) {
         DesktopShowFocus();
         int32_t left = -1;
         if (timeoutMs != DEVICE_WAIT_FOREVER) {
-            uint32_t elapsed = DeviceTicks() - start;
-            left = elapsed >= timeoutMs ? 0 : static_cast<int32_t>(timeoutMs - elapsed);
+            left = static_cast<int32_t>(WaitLeftMs(start, DeviceTicks(), timeoutMs));
         }
         // The link's descriptor wakes for a new peer and for what a connected one sends.
         int32_t wait = left;
