@@ -63,7 +63,9 @@ void DeviceShowFrame(const uint8_t* frame, DeviceRect changed);
 // window when there is one. Returns when it is answered: 1 for OK, 0 when it could not be shown.
 int32_t DeviceMessageBox(const char* text, const char* caption);
 
-// 5. Milliseconds of a steady clock; they wrap around after 49 days.
+// 5. Milliseconds of a steady clock, the system's since it started where the host has one: the
+// start seeds the game's generator with it, so it must differ from one start to the next. They
+// wrap around after 49 days.
 uint32_t DeviceTicks();
 
 // 6. Pauses the program for about this long (4, 6 or 20 ms between animation steps). Input that

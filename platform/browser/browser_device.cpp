@@ -23,6 +23,7 @@ void BrowserPutFrame(const uint8_t* rgba, int32_t left, int32_t top, int32_t rig
 int32_t BrowserMessageBox(const char* text, const char* caption);
 void BrowserWait(uint32_t timeoutMs);
 int32_t BrowserTakeEvent(int32_t* event);
+double BrowserTicks();
 int32_t BrowserSeed();
 void BrowserProgramEnded(int32_t exitCode);
 }
@@ -154,9 +155,13 @@ int32_t DeviceMessageBox(const char* text, const char* caption) {
     return BrowserMessageBox(text != nullptr ? text : "", caption != nullptr ? caption : "");
 }
 
+// The start seeds the game's generator with this count, as the handheld seeded it with the time
+// since the system started. Counted from the page's own start, it would be the page's loading
+// time, nearly the same at every visit; counted from the page's time origin it is the system's
+// clock when the page began, and steady from there. Its low 32 bits wrap after 49 days, as the
+// handheld's did, and every user of it takes unsigned differences.
 uint32_t DeviceTicks() {
-    // Milliseconds since the page began to load, on the page's steady clock.
-    return static_cast<uint32_t>(static_cast<uint64_t>(emscripten_get_now()));
+    return static_cast<uint32_t>(static_cast<uint64_t>(BrowserTicks()));
 }
 
 void DeviceSleep(uint32_t milliseconds) {

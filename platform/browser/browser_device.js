@@ -365,6 +365,12 @@ mergeInto(LibraryManager.library, {
     return 1;
   },
 
+  // Milliseconds on the page's steady clock since the Unix epoch: its time origin (when the page
+  // began to load, on the system's clock) plus the time since.
+  BrowserTicks: function () {
+    return performance.timeOrigin + performance.now();
+  },
+
   // The page's ?seed=N (0 to 2147483647), or -1.
   BrowserSeed: function () {
     var seed = new URLSearchParams(location.search).get('seed');

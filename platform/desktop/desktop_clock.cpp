@@ -2,7 +2,7 @@
 // which the single-copy link is served and a close signal is heard.
 #include <chrono>
 
-#include "platform/desktop/desktop_pacing.h"
+#include "platform/pacing/pacing.h"
 #include "platform/desktop/desktop_wait.h"
 #include "platform/device.h"
 #include "platform/link/link.h"
@@ -20,6 +20,9 @@ int64_t NowUs() {
 
 } // namespace
 
+// The system's monotonic clock (CLOCK_MONOTONIC under libstdc++) counts from the machine's start,
+// as the handheld's tick count did: the start seeds the game's generator with it, so each start
+// deals levels of its own.
 uint32_t DeviceTicks() {
     auto sinceBoot = std::chrono::steady_clock::now().time_since_epoch();
     return static_cast<uint32_t>(

@@ -28,6 +28,7 @@
 #include "platform/device.h"
 #include "platform/keyboard/keyboard_actions.h"
 #include "platform/link/link.h"
+#include "platform/pacing/pacing.h"
 #include "platform/window_place/window_place.h"
 
 SDL_Window* desktopWindow = nullptr;
@@ -777,8 +778,7 @@ bool DeviceWaitForInput(uint32_t timeoutMs) {
         DesktopShowFocus();
         int32_t left = -1;
         if (timeoutMs != DEVICE_WAIT_FOREVER) {
-            uint32_t elapsed = DeviceTicks() - start;
-            left = elapsed >= timeoutMs ? 0 : static_cast<int32_t>(timeoutMs - elapsed);
+            left = static_cast<int32_t>(WaitLeftMs(start, DeviceTicks(), timeoutMs));
         }
         // The link's descriptor wakes for a new peer and for what a connected one sends.
         int32_t wait = left;

@@ -24,6 +24,7 @@
 #include "platform/keyboard/keyboard_actions.h"
 #include "platform/link/link.h"
 #include "platform/link/link_windows.h"
+#include "platform/pacing/pacing.h"
 #include "platform/window_place/window_place.h"
 #include "platform/windows/windows_device.h"
 #include "platform/windows/windows_gamepad.h"
@@ -56,8 +57,6 @@ WINDOWPLACEMENT placeBeforeFull{sizeof(WINDOWPLACEMENT), 0, 0, {0, 0}, {0, 0}, {
 uint32_t handedOver = 0; // CoreInput calls made by this device
 bool ringDrawn = false;  // the access layer's focus ring is on the window, around ringAt
 DeviceRect ringAt{0, 0, 0, 0};
-LARGE_INTEGER clockRate{};
-LARGE_INTEGER clockStart{};
 
 void Hand(DeviceInput input, int32_t a, int32_t b) {
     ++handedOver;
@@ -546,14 +545,12 @@ int32_t DeviceMessageBox(const char* text, const char* caption) {
     return answer == IDOK ? 1 : 0;
 }
 
+// The system's own count since it started, as the handheld's was: the start seeds the game's
+// generator with it, so each start deals games of its own. A count of the program's own time
+// would be nearly the same at every start. Every user of it takes unsigned differences, which
+// stay right across its wrap after 49 days.
 uint32_t DeviceTicks() {
-    if (clockRate.QuadPart == 0) {
-        QueryPerformanceFrequency(&clockRate);
-        QueryPerformanceCounter(&clockStart);
-    }
-    LARGE_INTEGER now;
-    QueryPerformanceCounter(&now);
-    return static_cast<uint32_t>((now.QuadPart - clockStart.QuadPart) * 1000 / clockRate.QuadPart);
+    return GetTickCount();
 }
 
 void DeviceSleep(uint32_t milliseconds) {
@@ -582,8 +579,7 @@ bool DeviceWaitForInput(uint32_t timeoutMs) {
         UpdateRing(DeviceRect{0, 0, 0, 0});
         DWORD left = INFINITE;
         if (timeoutMs != DEVICE_WAIT_FOREVER) {
-            uint32_t elapsed = DeviceTicks() - start;
-            left = elapsed >= timeoutMs ? 0 : timeoutMs - elapsed;
+            left = WaitLeftMs(start, DeviceTicks(), timeoutMs);
         }
         // INFINITE with no pad: then only a message or the caller's timeout wakes the wait.
         DWORD padMs = WindowsPadsWaitMs();

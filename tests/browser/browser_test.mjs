@@ -678,6 +678,31 @@ const CASES = {
     await playScene(page, 'suspend', 'suspend');
   },
 
+  // Visits without a seed, one after another, each dealing level 1 with Start/Stop: each deals a
+  // board of its own. Twenty, because a seed counted from the page's own start (its loading
+  // time) falls in a band some tens of milliseconds wide: five visits seldom meet in it, twenty
+  // nearly always do (13 to 16 distinct boards in six runs here).
+  async 'first-levels'(browser, url) {
+    const VISITS = 20;
+    const deal = script.scenes.game.find((step) => step.name === 'level-dealt');
+    check(deal, 'the game scene deals no level');
+    const boards = [];
+    for (let visit = 0; visit < VISITS; ++visit) {
+      // One page at a time: a second tab would find the game running in the first.
+      const page = await openGame(browser, url);
+      await play(page, deal);
+      const board = await page.evaluate(() =>
+        Array.from(document.querySelectorAll('#access [role="gridcell"]'), (cell) => cell.getAttribute('aria-label').replace(/^Row \d+, column \d+, /, '')[0]).join('')
+      );
+      check(board.length === 144 && board.includes('b'), `visit ${visit + 1}: the board reads "${board}"`);
+      check(page.errors.length === 0, `page errors: ${page.errors.join('; ')}`);
+      boards.push(board);
+      await page.close();
+    }
+    const distinct = new Set(boards).size;
+    check(distinct === VISITS, `${VISITS} visits dealt ${distinct} distinct first levels:\n${boards.join('\n')}`);
+  },
+
   // A second tab hands over to the first and says so; when the first ends, it offers to play.
   async 'second-tab'(browser, url) {
     const first = await openGame(browser, url, `?seed=${script.seed}`);

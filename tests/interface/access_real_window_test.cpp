@@ -27,24 +27,6 @@ namespace {
 
 constexpr int32_t WAIT_MS = 15000;
 
-// The screenshot at device resolution: each device pixel read at the top-left window pixel of
-// its square, in the display's 5-6-5.
-Frame DeviceFrameOf(const XTestImage& shot, int32_t factor) {
-    Frame frame(static_cast<size_t>(FRAME_WIDTH) * FRAME_HEIGHT * 2);
-    for (int32_t y = 0; y < FRAME_HEIGHT; ++y) {
-        for (int32_t x = 0; x < FRAME_WIDTH; ++x) {
-            const uint8_t* rgb =
-                &shot.rgb[3 * (static_cast<size_t>(y * factor) * shot.width + x * factor)];
-            const uint16_t value =
-                static_cast<uint16_t>((rgb[0] >> 3) << 11 | (rgb[1] >> 2) << 5 | rgb[2] >> 3);
-            frame[2 * (static_cast<size_t>(y) * FRAME_WIDTH + x)] = static_cast<uint8_t>(value);
-            frame[2 * (static_cast<size_t>(y) * FRAME_WIDTH + x) + 1] =
-                static_cast<uint8_t>(value >> 8);
-        }
-    }
-    return frame;
-}
-
 // The box around every pixel where two frames differ; right <= left when none does.
 Rect Differences(const Frame& a, const Frame& b) {
     Rect box{FRAME_WIDTH, FRAME_HEIGHT, 0, 0};
@@ -123,7 +105,7 @@ class AccessRealWindowTest : public ::testing::Test {
             return false;
         }
         factor = shot.width / FRAME_WIDTH;
-        *frame = DeviceFrameOf(shot, factor);
+        *frame = RgbToFrame(shot.rgb.data(), shot.width, factor);
         return true;
     }
 

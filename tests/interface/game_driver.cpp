@@ -237,6 +237,25 @@ void DrawReferenceCell(Frame& frame, int32_t col, int32_t row, int32_t value) {
     }
 }
 
+bool ReadBoard(const Frame& frame, std::vector<int32_t>* cells) {
+    cells->assign(144, -1);
+    for (int32_t col = 0; col < 12; ++col) {
+        for (int32_t row = 0; row < 12; ++row) {
+            for (int32_t value : {CELL_EMPTY, CELL_BLOCK, CELL_OBSTACLE}) {
+                Frame cell(FRAME_BYTES, 0);
+                DrawReferenceCell(cell, col, row, value);
+                if (Region(frame, CellRect(col, row)) == Region(cell, CellRect(col, row))) {
+                    (*cells)[col * 12 + row] = value;
+                }
+            }
+            if ((*cells)[col * 12 + row] < 0) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
 void DrawStripFrame(Frame& frame, int32_t col, int32_t row, uint16_t strip, int32_t index) {
     DrawImage(frame, PlainImage(TILE_IMAGE), col * 20, row * 20, false);
     Sprite one = PlainImage(strip);

@@ -50,6 +50,10 @@ Sprite PlainImage(uint16_t id);
 Sprite PackedImage(uint16_t id);
 // One cell as the board view draws it: its ground, and the block one pixel in.
 void DrawReferenceCell(Frame& frame, int32_t col, int32_t row, int32_t value);
+// The board as a frame shows it, column by column as BoardCells gives it: every cell a bare
+// tile, an obstacle or a block on the tile. False when a cell shows none of them (a level still
+// being dealt, a panel over the board).
+bool ReadBoard(const Frame& frame, std::vector<int32_t>* cells);
 // A cell showing frame `frame` of a 20 x 300 strip over the tile, as an animation leaves it.
 void DrawStripFrame(Frame& frame, int32_t col, int32_t row, uint16_t strip, int32_t index);
 // A panel at rest: x 5, bottom row 240.

@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <functional>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -35,11 +36,17 @@ class RealWindowGameTest : public ::testing::Test {
         ASSERT_NE(mkdtemp(pattern), nullptr);
         runtimeDirectory = pattern;
         chmod(runtimeDirectory.c_str(), 0700);
+        ASSERT_NO_FATAL_FAILURE(StartGame());
+    }
+
+    // Starts the game and waits for its window at a whole multiple of the screen.
+    void StartGame() {
         game = XTestSpawn(x, {TOVRIN_PROGRAM},
                           {"XDG_RUNTIME_DIR=" + runtimeDirectory, "SDL_AUDIODRIVER=dummy"});
         window = XTestWaitForWindow(&x, "Tovrin", WAIT_MS);
         ASSERT_NE(window, 0u) << XTestReadErrors(&game);
         // The window may be resized after it is mapped: wait for a whole multiple of the screen.
+        factor = 0;
         const auto deadline = Deadline();
         while (std::chrono::steady_clock::now() < deadline) {
             const XTestGeometry g = XTestWindowGeometry(&x, window);
@@ -72,17 +79,7 @@ class RealWindowGameTest : public ::testing::Test {
             image.height != 320 * factor) {
             return false;
         }
-        frame->assign(FRAME_BYTES, 0);
-        for (int32_t y = 0; y < 320; ++y) {
-            for (int32_t x = 0; x < 240; ++x) {
-                const uint8_t* rgb =
-                    &image.rgb[3 * (static_cast<size_t>(y * factor) * image.width + x * factor)];
-                const uint16_t value =
-                    static_cast<uint16_t>((rgb[0] >> 3) << 11 | (rgb[1] >> 2) << 5 | rgb[2] >> 3);
-                (*frame)[2 * (y * 240 + x)] = static_cast<uint8_t>(value & 0xFF);
-                (*frame)[2 * (y * 240 + x) + 1] = static_cast<uint8_t>(value >> 8);
-            }
-        }
+        *frame = RgbToFrame(image.rgb.data(), image.width, factor);
         return true;
     }
 
@@ -121,26 +118,6 @@ bool RegionIs(const Frame& shot, const Rect& rect, const Frame& pixels) {
     return Region(shot, rect) == pixels;
 }
 
-// The board as the screen shows it: every cell a bare tile, an obstacle or a block on the tile.
-bool ReadBoard(const Frame& shot, std::vector<int32_t>* cells) {
-    cells->assign(144, -1);
-    for (int32_t col = 0; col < 12; ++col) {
-        for (int32_t row = 0; row < 12; ++row) {
-            for (int32_t value : {CELL_EMPTY, CELL_BLOCK, CELL_OBSTACLE}) {
-                Frame cell(FRAME_BYTES, 0);
-                DrawReferenceCell(cell, col, row, value);
-                if (Region(shot, CellRect(col, row)) == Region(cell, CellRect(col, row))) {
-                    (*cells)[col * 12 + row] = value;
-                }
-            }
-            if ((*cells)[col * 12 + row] < 0) {
-                return false;
-            }
-        }
-    }
-    return true;
-}
-
 // Empty cells to play one after another, each leaving no run of five and more than one group,
 // so that none of the turns ends the level or the game; at most `count` of them. `cells` is
 // left with their blocks placed.
@@ -167,6 +144,31 @@ bool Minimised(const XTestWindowState& state) {
 }
 bool Shown(const XTestWindowState& state) {
     return XTestIsShown(state);
+}
+
+// Starts one after another, each dealing level 1 with Start/Stop: each deals a board of its own.
+TEST_F(RealWindowGameTest, EveryStartDealsAFirstLevelOfItsOwn) {
+    constexpr size_t STARTS = 4;
+    const Frame one = CounterPixels(1);
+    std::set<std::vector<int32_t>> boards;
+    for (size_t start = 0; start < STARTS; ++start) {
+        SCOPED_TRACE("start " + std::to_string(start + 1));
+        if (start > 0) {
+            // The last copy gone first, or the new start would hand over to it.
+            ASSERT_TRUE(XTestWaitForWindowGone(&x, "Tovrin", WAIT_MS));
+            ASSERT_NO_FATAL_FAILURE(StartGame());
+        }
+        Frame shot;
+        std::vector<int32_t> cells;
+        ClickIn(START_STOP_BUTTON);
+        ASSERT_TRUE(WaitFor(
+            [&](const Frame& f) { return RegionIs(f, LEVEL_COUNTER, one) && ReadBoard(f, &cells); },
+            &shot, "level-one"));
+        boards.insert(cells);
+        ASSERT_TRUE(XTestCloseWindow(&x, window));
+        ASSERT_TRUE(XTestWaitExit(&game, WAIT_MS)) << "the game did not end";
+    }
+    EXPECT_EQ(boards.size(), STARTS) << "of " << STARTS << " starts";
 }
 
 TEST_F(RealWindowGameTest, AfterMinimiseAndRestoreTheCurrentBoardIsShownAndPlaysOn) {

@@ -135,6 +135,21 @@ std::vector<uint8_t> FrameToRgb(const uint8_t* frame) {
     return rgb;
 }
 
+std::vector<uint8_t> RgbToFrame(const uint8_t* rgb, int32_t width, int32_t factor) {
+    std::vector<uint8_t> frame(FRAME_SIZE);
+    for (int32_t y = 0; y < FRAME_HEIGHT; ++y) {
+        for (int32_t x = 0; x < FRAME_WIDTH; ++x) {
+            const uint8_t* from = &rgb[3 * (static_cast<size_t>(y * factor) * width + x * factor)];
+            const uint16_t value =
+                static_cast<uint16_t>((from[0] >> 3) << 11 | (from[1] >> 2) << 5 | from[2] >> 3);
+            const size_t at = 2 * (static_cast<size_t>(y) * FRAME_WIDTH + x);
+            frame[at] = static_cast<uint8_t>(value & 0xFF);
+            frame[at + 1] = static_cast<uint8_t>(value >> 8);
+        }
+    }
+    return frame;
+}
+
 bool WriteRgbPng(const std::string& path, const uint8_t* rgb, int32_t width, int32_t height,
                  std::string* error) {
     auto fail = [error](const std::string& reason) {

@@ -28,6 +28,10 @@ Rgb DecodePixel555(const uint8_t* pixel);
 
 // A 240 x 320 frame of 5-6-5 pixels as RGB bytes (3 a pixel, rows from the top).
 std::vector<uint8_t> FrameToRgb(const uint8_t* frame);
+// A screenshot of the 240 x 320 screen shown at a whole scale (RGB, 3 bytes a pixel, `width`
+// pixels a row) back as a frame of 5-6-5 pixels: each device pixel is read at the top-left pixel
+// of its square, each channel's high bits kept, so that FrameToRgb's colours come back exactly.
+std::vector<uint8_t> RgbToFrame(const uint8_t* rgb, int32_t width, int32_t factor);
 
 // Writes an RGB image (3 bytes a pixel, rows from the top, no gap) as a PNG file, making its
 // folder. False, with the reason in *error when given, if it could not be written.

@@ -1,6 +1,7 @@
 // frames_test.cpp: the picture helpers decode, write and compare exactly what they say.
 #include "tests/support/frames.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <png.h>
 
@@ -74,6 +75,23 @@ TEST(PngWriting, FrameReadsBackPixelForPixel) {
     // Top-left and bottom-right keep their places.
     Rgb last = DecodePixel565(frame.data() + FRAME_SIZE - 2);
     EXPECT_EQ((Rgb{rgb[rgb.size() - 3], rgb[rgb.size() - 2], rgb[rgb.size() - 1]}), last);
+}
+
+// A screenshot at scale 3, with a stray pixel inside one square that is not its top-left one.
+TEST(ScreenshotReading, AScaledShotComesBackAsTheFrame) {
+    constexpr int32_t FACTOR = 3;
+    const std::vector<uint8_t> frame = PatternFrame();
+    const std::vector<uint8_t> rgb = FrameToRgb(frame.data());
+    const int32_t width = FRAME_WIDTH * FACTOR;
+    std::vector<uint8_t> shot(static_cast<size_t>(width) * FRAME_HEIGHT * FACTOR * 3);
+    for (int32_t y = 0; y < FRAME_HEIGHT * FACTOR; ++y) {
+        for (int32_t x = 0; x < width; ++x) {
+            const size_t from = 3 * (static_cast<size_t>(y / FACTOR) * FRAME_WIDTH + x / FACTOR);
+            std::copy_n(&rgb[from], 3, &shot[3 * (static_cast<size_t>(y) * width + x)]);
+        }
+    }
+    shot[3 * (static_cast<size_t>(1) * width + 2)] ^= 0xFF;
+    EXPECT_EQ(RgbToFrame(shot.data(), width, FACTOR), frame);
 }
 
 TEST(PngWriting, ReportsAPathThatCannotBeWritten) {

@@ -18,6 +18,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <set>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -194,6 +195,27 @@ class WindowsWindowTest : public ::testing::Test {
         return mismatched;
     }
 
+    // Waits until the window shows a frame `wanted` accepts, which it leaves in *shown.
+    bool WaitForShown(uint64_t window, int32_t factor,
+                      const std::function<bool(const Frame&)>& wanted, Frame* shown,
+                      const char* what) {
+        XTestImage shot;
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(WAIT_MS);
+        while (std::chrono::steady_clock::now() < deadline) {
+            if (XTestScreenshot(display, window, &shot) && shot.width == 240 * factor &&
+                shot.height == 320 * factor) {
+                *shown = RgbToFrame(shot.rgb.data(), shot.width, factor);
+                if (wanted(*shown)) {
+                    return true;
+                }
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        }
+        std::filesystem::create_directories(TestOutputDirectory());
+        XTestWritePpm(shot, TestOutputDirectory() + "/windows-" + what + ".ppm");
+        return false;
+    }
+
     // Waits until the window shows the probe's pattern at (left, top) in the window, three
     // times its size, with black around it: the program has drawn at the window's new size.
     bool WaitForProbeAt(uint64_t window, int32_t left, int32_t top) {
@@ -277,6 +299,43 @@ TEST_F(WindowsWindowTest, TheWindowShowsTheHeadlessFramesTapByTap) {
     ASSERT_TRUE(XTestCloseWindow(display, window));
     ASSERT_TRUE(XTestWaitExit(&game, WAIT_MS));
     EXPECT_TRUE(ExitedWith(game, 0));
+}
+
+// Starts one after another without a seed, each dealing level 1 with Start/Stop: each deals a
+// board of its own.
+TEST_F(WindowsWindowTest, EveryStartDealsAFirstLevelOfItsOwn) {
+    constexpr size_t STARTS = 4;
+    StartProgram(1);
+    const Frame first = Screen();
+    EndProgram();
+    const Frame one = CounterPixels(1);
+    std::set<std::vector<int32_t>> boards;
+    for (size_t start = 0; start < STARTS; ++start) {
+        SCOPED_TRACE("start " + std::to_string(start + 1));
+        XTestChild& game = StartGame();
+        int32_t factor = 0;
+        uint64_t window = WaitForGameWindow(&game, &factor);
+        ASSERT_NE(window, 0u);
+        // Ready for the click once its first screen is drawn.
+        ASSERT_EQ(WaitForFrame(window, factor, first, "startup"), 0);
+        int32_t cx = (START_STOP_BUTTON.left + START_STOP_BUTTON.right) / 2;
+        int32_t cy = (START_STOP_BUTTON.top + START_STOP_BUTTON.bottom) / 2;
+        ASSERT_TRUE(
+            XTestClick(display, window, cx * factor + factor / 2, cy * factor + factor / 2));
+        Frame shown;
+        std::vector<int32_t> cells;
+        ASSERT_TRUE(WaitForShown(
+            window, factor,
+            [&](const Frame& f) { return LevelCounterOn(f) == one && ReadBoard(f, &cells); },
+            &shown, "level-one"))
+            << "no first level";
+        boards.insert(cells);
+        ASSERT_TRUE(XTestCloseWindow(display, window));
+        ASSERT_TRUE(XTestWaitExit(&game, WAIT_MS));
+        // Gone before the next start, which would otherwise hand over to it.
+        ASSERT_TRUE(XTestWaitForWindowGone(display, TITLE, WAIT_MS));
+    }
+    EXPECT_EQ(boards.size(), STARTS) << "of " << STARTS << " starts";
 }
 
 TEST_F(WindowsWindowTest, MinimisingSuspendsAndRestoringFromTheTaskbarResumesLive) {
