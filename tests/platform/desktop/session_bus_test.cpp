@@ -142,8 +142,9 @@ class SessionBusTest : public ::testing::Test {
     // A session bus of the test's own listening at `path`; its address, or empty.
     std::string StartBus(const std::string& path) {
         const std::string address = "unix:path=" + path;
-        bus = XTestSpawn(x, {"/usr/bin/dbus-daemon", "--session", "--nofork", "--address=" + address,
-                             "--print-address"},
+        bus = XTestSpawn(x,
+                         {"/usr/bin/dbus-daemon", "--session", "--nofork", "--address=" + address,
+                          "--print-address"},
                          {});
         std::string line;
         return XTestReadLine(&bus, WAIT_MS, &line) && !line.empty() ? address : std::string();
@@ -193,12 +194,11 @@ TEST_F(SessionBusTest, TheGameIsOnTheSessionsOwnBus) {
         const char* where;
         bool named; // DBUS_SESSION_BUS_ADDRESS names the bus; otherwise only its socket is there
     };
-    const Case cases[] = {{"named in the environment", true},
-                          {"in the runtime directory", false}};
+    const Case cases[] = {{"named in the environment", true}, {"in the runtime directory", false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.where);
-        const std::string path = c.named ? runtimeDirectory + "/private-bus"
-                                         : runtimeDirectory + "/bus";
+        const std::string path =
+            c.named ? runtimeDirectory + "/private-bus" : runtimeDirectory + "/bus";
         const std::string address = StartBus(path);
         ASSERT_FALSE(address.empty());
         XTestChild& game = StartGame({c.named ? "DBUS_SESSION_BUS_ADDRESS=" + address
