@@ -3,9 +3,11 @@
 # The game alone (make play); the tests and benchmarks add GoogleTest and Google Benchmark.
 PLAY_PACKAGES  := cmake ninja-build g++ pkg-config libsdl2-dev libx11-dev libpng-dev
 BUILD_PACKAGES := $(PLAY_PACKAGES) libgtest-dev libgmock-dev libbenchmark-dev
+# The tests add dbus-x11, which launches a session bus where a session has none, as many desktops
+# have it: the desktop must never let that happen for the game.
 TEST_PACKAGES  := $(BUILD_PACKAGES) clang libclang-rt-14-dev xvfb xauth openbox libx11-dev libxtst-dev \
                   desktop-file-utils appstream lintian dpkg-dev fakeroot file man-db \
-                  emscripten nodejs chromium brotli zopfli terser
+                  emscripten nodejs chromium brotli zopfli terser dbus-daemon dbus-bin dbus-x11
 BENCH_PACKAGES := $(BUILD_PACKAGES) xvfb xauth libx11-dev libxtst-dev liblz4-dev libzstd-dev \
                   lz4 zstd emscripten nodejs chromium brotli zopfli terser
 ART_PACKAGES   := $(BUILD_PACKAGES) libfreetype-dev fonts-dejavu-core

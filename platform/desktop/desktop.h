@@ -2,7 +2,8 @@
 //
 // desktop_window.cpp opens the window and turns its events into input, desktop_present.cpp
 // draws frames into it, desktop_dialog.cpp shows message boxes over it (in dialog.cpp's window),
-// desktop_title.cpp names it on X11, desktop_link.cpp starts SDL's video for the link and
+// desktop_title.cpp names it on X11, desktop_link.cpp starts SDL's video for the link,
+// desktop_session_bus.cpp keeps a D-Bus session bus from being launched for the game and
 // desktop_main.cpp holds main(). Only the device's own files include this header, and the test
 // programs that drive SDL beside it.
 #pragma once
@@ -47,6 +48,9 @@ void DesktopCloseWindow();
 // `missing` then says why, for the caller's one line on stderr (" (neither DISPLAY nor ...)" or
 // ": cannot open ...").
 bool DesktopStartVideo(const char** missing);
+// Where the session has no D-Bus session bus, keeps SDL and anything else in the program from
+// launching one; a session's own bus is used as it is. Called before SDL's video starts.
+void DesktopAvoidBusAutolaunch();
 // Sets the window's title on the host again in a way that needs no descriptor (X11); SDL's own
 // may fail without one.
 void DesktopSetHostTitle(SDL_Window* window, const char* title);

@@ -102,6 +102,7 @@ bool StartVideo() {
     // The device takes the signals that ask it to end itself (desktop_wait.h), once its window
     // is open; SDL's own would be heard only between two handlers.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    DesktopAvoidBusAutolaunch();
     const char* chosen = std::getenv("SDL_VIDEODRIVER");
     const char* x11 = std::getenv("DISPLAY");
     const char* wayland = std::getenv("WAYLAND_DISPLAY");
