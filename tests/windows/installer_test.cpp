@@ -1,9 +1,9 @@
 // installer_test.cpp: the Windows installer and uninstaller under Wine, on a private X server
 // managed by openbox: an upgrade replaces a running game, an uninstall with the game running
-// leaves nothing, a game that will not close stops both with an exit code and no half-done
-// work, a portable copy running elsewhere is left alone, the installed folder holds what the
-// zip does in Windows line endings with its true size in Apps & features, and the wizard names
-// the game and offers to run it.
+// leaves nothing, a game that will not close or a file another program holds stops both with an
+// exit code and no half-done work, a portable copy running elsewhere is left alone, the installed
+// folder holds what the zip does in Windows line endings with its true size in Apps & features, and
+// the wizard names the game and offers to run it.
 //
 // One Wine prefix for this program (windows.installer.prefix), kept apart from the window
 // tests' so that what one installs never meets the other.
@@ -184,6 +184,33 @@ class InstallerTest : public ::testing::Test {
         return false;
     }
 
+    // The installed program replaced by one that keeps its file busy, under a window of these
+    // names: the install and the uninstall (run in place, not from its copy, so that its exit
+    // code is the one seen here) each stop with exit code 2 and change nothing.
+    void ExpectBothStopAndChangeNothing(const char* className, const char* title) {
+        ASSERT_EQ(Install(), 0);
+        fs::path folder = InstalledFolder();
+        ASSERT_FALSE(folder.empty());
+        fs::copy_file(TOVRIN_WINDOWS_STUBBORN, folder / "tovrin.exe",
+                      fs::copy_options::overwrite_existing);
+        std::string stubborn = ReadFile(TOVRIN_WINDOWS_STUBBORN);
+        Start({(folder / "tovrin.exe").string(), className, title});
+        ASSERT_NE(XTestWaitForWindow(display, title, WAIT_MS), 0u);
+
+        EXPECT_EQ(Install(), 2);
+        EXPECT_EQ(ReadFile(folder / "tovrin.exe"), stubborn) << "installed over a busy program";
+
+        int code = -1;
+        Run({(folder / "uninstall.exe").string(), "/S", "_?=" + WindowsPath(folder)}, &code,
+            CLOSE_WAIT_MS);
+        EXPECT_EQ(code, 2);
+        for (const char* name : {"tovrin.exe", "LICENSE.txt", "README.txt", "uninstall.exe"}) {
+            EXPECT_TRUE(fs::exists(folder / name)) << name;
+        }
+        EXPECT_TRUE(ShortcutThere());
+        EXPECT_NE(Entry().find("DisplayVersion"), std::string::npos) << "the entry went";
+    }
+
     static XTestDisplay* display;
     static bool started;
     std::vector<XTestChild> children;
@@ -255,30 +282,15 @@ TEST_F(InstallerTest, AnUpgradeReplacesTheRunningGameAndAnUninstallTakesItAway) 
     ASSERT_TRUE(XTestWaitExit(&again, WAIT_MS)) << "the game still runs";
 }
 
-// A program in the game's place that does not close: the install and the uninstall each wait
-// for it, then stop with exit code 2, and neither has changed anything.
+// The game's window that does not close when asked (a hung game): the wait ends in time.
 TEST_F(InstallerTest, AGameThatDoesNotCloseStopsBothWithACodeAndChangesNothing) {
-    ASSERT_EQ(Install(), 0);
-    fs::path folder = InstalledFolder();
-    ASSERT_FALSE(folder.empty());
-    fs::copy_file(TOVRIN_WINDOWS_STUBBORN, folder / "tovrin.exe",
-                  fs::copy_options::overwrite_existing);
-    std::string stubborn = ReadFile(TOVRIN_WINDOWS_STUBBORN);
-    StartInstalled({"TOVRIN", TITLE});
+    ExpectBothStopAndChangeNothing("TOVRIN", TITLE);
+}
 
-    EXPECT_EQ(Install(), 2);
-    EXPECT_EQ(ReadFile(folder / "tovrin.exe"), stubborn) << "installed over a running program";
-
-    int code = -1;
-    // Run in place, not from its copy, so that its exit code is the one seen here.
-    Run({(folder / "uninstall.exe").string(), "/S", "_?=" + WindowsPath(folder)}, &code,
-        CLOSE_WAIT_MS);
-    EXPECT_EQ(code, 2);
-    for (const char* name : {"tovrin.exe", "LICENSE.txt", "README.txt", "uninstall.exe"}) {
-        EXPECT_TRUE(fs::exists(folder / name)) << name;
-    }
-    EXPECT_TRUE(ShortcutThere());
-    EXPECT_NE(Entry().find("DisplayVersion"), std::string::npos) << "the entry went";
+// Another program keeps the installed file busy: the failed write and the failed delete are
+// errors, not silent successes.
+TEST_F(InstallerTest, AFileThatCannotBeReplacedOrDeletedStopsBothWithACode) {
+    ExpectBothStopAndChangeNothing("OTHER", "Another program");
 }
 
 // The portable game running from its own folder is not the installed one: the install goes on
