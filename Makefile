@@ -17,9 +17,11 @@ ART_PACKAGES   := $(BUILD_PACKAGES) libfreetype-dev fonts-dejavu-core
 # Debian's Chromium.
 WEB_PACKAGES   := $(PLAY_PACKAGES) emscripten nodejs brotli zopfli terser
 # The Windows build: Debian's MinGW-w64 (posix threads), NSIS for the installer, zip for the
-# portable archive, GoogleTest's sources for the suite and wine64 to run it (make test).
+# portable archive, GoogleTest's sources for the suite, stb's header-only PNG reader for the
+# suite's picture tests (there is no MinGW libpng) and wine64 to run it (make test); unzip reads
+# the zip back in the installer's tests.
 WINDOWS_PACKAGES := $(PLAY_PACKAGES) g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 \
-                    nsis zip googletest wine64
+                    nsis zip unzip googletest libstb-dev wine64
 
 BUILD      ?= build
 ASAN_BUILD ?= build-asan
@@ -75,13 +77,14 @@ web:
 	@JOBS=$(JOBS) scripts/build-web.sh $(BUILD)/tools/rescomp/rescomp $(WEB_BUILD)
 
 # The Windows version: the resource compiler and the icon packer are built natively first, then
-# the game with MinGW-w64 into $(WINDOWS_BUILD): tovrin.exe, the portable zip and the installer.
+# the game with MinGW-w64 into $(WINDOWS_BUILD): tovrin.exe, the portable zip and the installer,
+# and nothing else (make test builds the Windows test programs), quietly as make play does.
 windows:
 	@scripts/ensure-packages.sh $(WINDOWS_PACKAGES)
 	@[ -f $(BUILD)/build.ninja ] || \
 	    $(CONFIGURE) -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTOVRIN_TESTS=OFF >/dev/null
 	@scripts/build-quietly.sh $(BUILD) $(JOBS) rescomp icopack
-	@JOBS=$(JOBS) scripts/build-windows.sh $(BUILD) $(WINDOWS_BUILD)
+	@JOBS=$(JOBS) scripts/build-windows.sh $(BUILD) $(WINDOWS_BUILD) windows_packages
 
 web-play: web
 	@node scripts/serve-web.mjs $(WEB_BUILD)/web $(WEB_PORT)
@@ -134,7 +137,10 @@ storm:
 	cmake --build $(BUILD) -j $(JOBS) --target window_storm
 	$(BUILD)/tests/interface/window_storm $(STORM_SEED) $(STORM_ACTIONS) $(STORM_BURST)
 
+# The Windows benchmarks time the game beside two programs of their own, which make windows
+# leaves out.
 bench: npm web windows
+	@JOBS=$(JOBS) scripts/build-windows.sh $(BUILD) $(WINDOWS_BUILD) windows_presents reference_win32
 	@scripts/ensure-packages.sh $(BENCH_PACKAGES)
 	@$(CONFIGURE) -B $(BENCH_BUILD) -DCMAKE_BUILD_TYPE=Release -DTOVRIN_BENCH=ON -DTOVRIN_TESTS=ON \
 	    -DTOVRIN_WEB_BUILD=$(abspath $(WEB_BUILD)) \
