@@ -1,6 +1,7 @@
 // copy_test.cpp: the real game and its second starts on a private X server with openbox: a
 // start in the middle of the longest turn, a start beside a stopped copy, the signals that end
-// the game, a start short of descriptors, and the display the single-copy rule keys on.
+// the game and those it was started with ignored, a start short of descriptors, and the display
+// the single-copy rule keys on.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -240,6 +241,52 @@ TEST_F(CopyTest, SignalsEndTheGameAtOnceAndLeaveNoSocket) {
             EXPECT_TRUE(WIFSIGNALED(game.exitStatus) && WTERMSIG(game.exitStatus) == c.signal)
                 << game.exitStatus;
         }
+        EXPECT_TRUE(Sockets().empty()) << Sockets().front();
+        EXPECT_TRUE(XTestWaitForWindowGone(&x, "Tovrin", WAIT_MS));
+    }
+}
+
+// A signal the game was started with ignored (nohup, a service manager) stays ignored: the game
+// runs on and still answers a second start, and the other close signals still close it.
+TEST_F(CopyTest, ASignalIgnoredAtTheStartStaysIgnored) {
+    struct Case {
+        int signal;
+        const char* name; // as the shell's trap names it
+        int closing;      // a close signal the game still takes afterwards
+    };
+    const Case cases[] = {
+        {SIGHUP, "HUP", SIGTERM},
+        {SIGTERM, "TERM", SIGINT},
+        {SIGINT, "INT", SIGHUP},
+        {SIGQUIT, "QUIT", SIGTERM},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string("SIG") + c.name + " ignored");
+        // As nohup does: the disposition is set before the game is executed and kept across it.
+        std::string command = std::string("trap '' ") + c.name + " && exec \"$0\"";
+        children.push_back(XTestSpawn(x, {"/bin/sh", "-c", command, LONG_TURN_GAME},
+                                      {"XDG_RUNTIME_DIR=" + runtimeDirectory,
+                                       "SDL_AUDIODRIVER=dummy", "ASAN_OPTIONS=detect_leaks=0"}));
+        XTestChild& game = children.back();
+        std::string line;
+        ASSERT_TRUE(XTestReadLine(&game, WAIT_MS, &line) && line == "ready") << line;
+        uint64_t window = XTestWaitForWindow(&x, "Tovrin", WAIT_MS);
+        ASSERT_NE(window, 0u) << XTestReadErrors(&game);
+        ASSERT_EQ(kill(game.pid, c.signal), 0);
+
+        // The game can only take the request after the signal reached it.
+        XTestChild& second = StartGame();
+        ASSERT_TRUE(XTestWaitExit(&second, WAIT_MS))
+            << "the second start runs on: no game to hand over to";
+        EXPECT_TRUE(ExitedWithZero(second))
+            << second.exitStatus << ": " << XTestReadErrors(&second);
+        ASSERT_TRUE(XTestReadLine(&game, WAIT_MS, &line)) << "the game did not answer";
+        EXPECT_EQ(line, "resume");
+        EXPECT_EQ(waitpid(game.pid, nullptr, WNOHANG), 0) << "the ignored signal ended the game";
+
+        ASSERT_EQ(kill(game.pid, c.closing), 0);
+        ASSERT_TRUE(XTestWaitExit(&game, WAIT_MS));
+        EXPECT_TRUE(ExitedWithZero(game)) << game.exitStatus;
         EXPECT_TRUE(Sockets().empty()) << Sockets().front();
         EXPECT_TRUE(XTestWaitForWindowGone(&x, "Tovrin", WAIT_MS));
     }
