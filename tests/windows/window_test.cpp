@@ -346,13 +346,21 @@ TEST_F(WindowsWindowTest, SimultaneousStartsLeaveExactlyOneWindow) {
     }
     uint64_t window = XTestWaitForWindow(display, TITLE, WAIT_MS);
     ASSERT_NE(window, 0u);
-    // Every start but one hands over and ends; the one left runs the window.
-    int32_t running = 0;
+    // Every start but one hands over and ends; the one left runs the window. Their ends are
+    // waited for together, as long as any wait here: a loaded machine may take seconds over a
+    // start under Wine.
+    int32_t running = STARTS;
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(WAIT_MS);
+    while (running > 1 && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        running = 0;
+        for (XTestChild* game : games) {
+            running += XTestWaitExit(game, 0) ? 0 : 1;
+        }
+    }
     for (XTestChild* game : games) {
-        if (XTestWaitExit(game, 5000)) {
+        if (game->exitStatus >= 0) {
             EXPECT_TRUE(ExitedWith(*game, 0)) << XTestReadErrors(game);
-        } else {
-            running++;
         }
     }
     EXPECT_EQ(running, 1);
