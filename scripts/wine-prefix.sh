@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Makes a fresh Wine prefix for one test run (Wine's own start-up, kept out of every figure) and
-# waits until Wine has finished setting it up. Usage: scripts/wine-prefix.sh PREFIX
+# Makes a fresh Wine prefix for one test run (Wine's own start-up, kept out of every figure),
+# reporting Windows 10, and waits until Wine has finished setting it up.
+# Usage: scripts/wine-prefix.sh PREFIX
 set -euo pipefail
 prefix=$(realpath -m "$1")
 if [ -d "$prefix" ]; then
@@ -12,4 +13,8 @@ mkdir -p "$(dirname "$prefix")"
 # Mono or Gecko is offered.
 env -u DISPLAY -u WAYLAND_DISPLAY WINEPREFIX="$prefix" WINEDEBUG=-all \
     WINEDLLOVERRIDES="mscoree,mshtml=" /usr/lib/wine/wine64 wineboot -i >/dev/null 2>&1
+WINEPREFIX="$prefix" /usr/lib/wine/wineserver -w
+# A new prefix reports Windows 7; the game's manifest declares Windows 10 only.
+env -u DISPLAY -u WAYLAND_DISPLAY WINEPREFIX="$prefix" WINEDEBUG=-all \
+    WINEDLLOVERRIDES="mscoree,mshtml=" /usr/lib/wine/wine64 winecfg /v win10 >/dev/null 2>&1
 WINEPREFIX="$prefix" /usr/lib/wine/wineserver -w

@@ -61,6 +61,19 @@ void StopServer() {
     XTestStop(&x);
 }
 
+bool StartServer() {
+    if (!XTestStart(&x, 1280, 1024)) {
+        return false;
+    }
+    std::atexit(StopServer);
+    setenv("DISPLAY", x.name.c_str(), 1);
+    unsetenv("WAYLAND_DISPLAY");
+    return true;
+}
+
+// Before main(): the device's main() opens the video on $DISPLAY before it calls WinMain.
+const bool serverStarted = StartServer();
+
 bool SetUpGame(InstanceHandle instance) {
     appState.instance = instance;
     WindowClass windowClass{};
@@ -95,13 +108,10 @@ bool SetUpGame(InstanceHandle instance) {
 } // namespace
 
 int32_t WinMain(InstanceHandle instance, InstanceHandle, const char*, int32_t) {
-    if (!XTestStart(&x, 1280, 1024)) {
+    if (!serverStarted) {
         std::printf("interface: no Xvfb (%s); nothing measured\n", x.error.c_str());
         return 1;
     }
-    std::atexit(StopServer);
-    setenv("DISPLAY", x.name.c_str(), 1);
-    unsetenv("WAYLAND_DISPLAY");
     if (!SetUpGame(instance)) {
         std::printf("interface: no game window under Xvfb; nothing measured\n");
         return 1;

@@ -1,15 +1,17 @@
 // bench_windows.cpp: the Windows program under Wine beside a minimal Win32 program of our own
 // (reference_win32), both in real windows on a private Xvfb with openbox, and one table of the
 // figures against their goals: start-up to the first frame on screen (measured from outside, by
-// X), the CPU of a whole-frame and a one-cell present (measured inside each program), and the
-// program's size. Wine's own start-up stays out: the prefix is made, and Wine started once,
-// before anything is timed.
+// X), the CPU of a whole-frame and a one-cell present (measured inside each program), the CPU
+// of the whole process while it idles (measured from outside), and the program's size. Wine's own
+// start-up stays out: the prefix is made, and Wine started once, before anything is timed.
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <map>
 #include <sstream>
 #include <string>
@@ -22,6 +24,7 @@ namespace {
 
 constexpr int STARTUP_ROUNDS = 5;
 constexpr int32_t WAIT_MS = 20000;
+constexpr int IDLE_SECONDS = 10;
 
 struct Stats {
     double min = -1;
@@ -72,6 +75,47 @@ double StartupMs(XTestDisplay* x, const std::string& program, const std::string&
     return shown;
 }
 
+// CPU time the whole process has used, in milliseconds (user and system): Wine's own threads
+// count in it beside the program's.
+double CpuMs(pid_t pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    std::getline(stat, line);
+    size_t after = line.rfind(')');
+    if (after == std::string::npos) {
+        return -1;
+    }
+    // Fields after the command's closing parenthesis: state is the 3rd field, utime the 14th.
+    std::istringstream fields(line.substr(after + 2));
+    std::string field;
+    long ticks = 0;
+    for (int index = 3; fields >> field; ++index) {
+        if (index == 14 || index == 15) {
+            ticks += std::stol(field);
+        }
+    }
+    return ticks * 1000.0 / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
+// The CPU the program's process uses in IDLE_SECONDS once its window shows and has settled.
+double IdleCpuMs(XTestDisplay* x, const std::string& program, const std::string& title) {
+    XTestChild child = Run(x, {program});
+    uint64_t window = XTestWaitForWindow(x, title, WAIT_MS);
+    double used = -1;
+    if (window != 0) {
+        std::this_thread::sleep_for(std::chrono::seconds(2));
+        double before = CpuMs(child.pid);
+        std::this_thread::sleep_for(std::chrono::seconds(IDLE_SECONDS));
+        used = CpuMs(child.pid) - before;
+        XTestCloseWindow(x, window);
+    }
+    if (!XTestWaitExit(&child, WAIT_MS)) {
+        XTestKill(&child);
+    }
+    XTestWaitForWindowGone(x, title, WAIT_MS);
+    return used;
+}
+
 // The figures a program prints, "name min median max" a line: the medians by name.
 std::map<std::string, double> Figures(XTestDisplay* x, const std::vector<std::string>& arguments) {
     std::map<std::string, double> figures;
@@ -118,6 +162,8 @@ int main() {
         game.push_back(StartupMs(&x, GAME_PROGRAM, "Tovrin"));
         reference.push_back(StartupMs(&x, REFERENCE_PROGRAM, "Reference"));
     }
+    double gameIdle = IdleCpuMs(&x, GAME_PROGRAM, "Tovrin");
+    double referenceIdle = IdleCpuMs(&x, REFERENCE_PROGRAM, "Reference");
     std::map<std::string, double> gamePresents = Figures(&x, {PRESENTS_PROGRAM});
     std::map<std::string, double> referencePresents =
         Figures(&x, {REFERENCE_PROGRAM, "--presents"});
@@ -144,6 +190,8 @@ int main() {
     double full = gamePresents["full_cpu_ms"];
     Row("cell_to_full_present_cpu", full > 0 ? gamePresents["cell_cpu_ms"] / full : -1, 1.0,
         "at most 0.1");
+    Row("idle_cpu_ms_in_10_s", gameIdle, referenceIdle,
+        "no more than the reference (Wine's own threads wake in both)");
     Row("exe_bytes", static_cast<double>(program.st_size), 0, "under 1048576, static");
     std::printf("startup_ms game min %.1f max %.1f, reference min %.1f max %.1f\n", gameStart.min,
                 gameStart.max, referenceStart.min, referenceStart.max);

@@ -119,6 +119,12 @@ void TakeCloseSignals() {
     action.sa_flags = SA_RESTART; // the waits above end on a signal all the same
     sigemptyset(&action.sa_mask);
     for (int signal : {SIGHUP, SIGTERM, SIGINT}) {
+        // Whoever started the game may have ignored one (nohup, a service manager, a shell's
+        // background job): it stays ignored, and the waits never hold it back.
+        struct sigaction inherited {};
+        if (sigaction(signal, nullptr, &inherited) != 0 || inherited.sa_handler == SIG_IGN) {
+            continue;
+        }
         sigaddset(&closeSignals, signal);
         sigaction(signal, &action, nullptr);
     }

@@ -25,7 +25,8 @@ uint32_t WaitForHandlesUs(int display, int link, int64_t timeoutUs);
 uint32_t WaitForHandles(int display, int link, int gamepad, int32_t timeoutMs);
 
 // From now on SIGHUP (the terminal closed), SIGTERM and SIGINT (Ctrl+C) ask the program to end,
-// as its window's close does; before, they end it at once as they end any program.
+// as its window's close does; before, they end it at once as they end any program. One the
+// program was started with ignored stays ignored.
 void TakeCloseSignals();
 // True once such a signal came.
 bool CloseSignalled();

@@ -51,10 +51,12 @@ bool fullScreen = false;
 // size with a size of its own; the device asks again, this many times per switch.
 constexpr int32_t FULL_SCREEN_ASKS = 3;
 constexpr UINT REFIT_MESSAGE = WM_APP;
+static_assert(WINDOWS_WAKES_MESSAGE == WM_APP + 1, "the device's messages follow WM_APP");
 int32_t fullScreenAsksLeft = 0;
 RECT fullScreenArea{0, 0, 0, 0};
 WINDOWPLACEMENT placeBeforeFull{sizeof(WINDOWPLACEMENT), 0, 0, {0, 0}, {0, 0}, {0, 0, 0, 0}};
 uint32_t handedOver = 0; // CoreInput calls made by this device
+uint32_t wakes = 0;      // returns from the wait for input (WINDOWS_WAKES_MESSAGE)
 bool ringDrawn = false;  // the access layer's focus ring is on the window, around ringAt
 DeviceRect ringAt{0, 0, 0, 0};
 
@@ -432,6 +434,8 @@ LRESULT CALLBACK WindowProcedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM 
             WindowsPadsDeviceChanged();
         }
         return TRUE;
+    case WINDOWS_WAKES_MESSAGE:
+        return static_cast<LRESULT>(wakes);
     case LINK_RESUME_MESSAGE:
         if (LinkTakeMessage(wParam, lParam)) {
             ++handedOver;
@@ -586,6 +590,7 @@ bool DeviceWaitForInput(uint32_t timeoutMs) {
         bool forPads = padMs < left;
         DWORD woke = MsgWaitForMultipleObjectsEx(0, nullptr, forPads ? padMs : left, QS_ALLINPUT,
                                                  MWMO_INPUTAVAILABLE);
+        ++wakes;
         if (woke == WAIT_TIMEOUT && !forPads) {
             return true;
         }

@@ -193,10 +193,21 @@ TEST_F(RealWindowGameTest, AfterMinimiseAndRestoreTheCurrentBoardIsShownAndPlays
     ClickIn(first);
     ASSERT_TRUE(WaitFor([&](const Frame& f) { return RegionIs(f, first, Region(placed, first)); },
                         &shot, "first-block"));
-    // The last present may still be on its way: take the settled picture.
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    ASSERT_TRUE(Shot(&shot));
-    const Frame current = shot;
+    // The last present may still be on its way: take the picture once it has stood still for
+    // 300 ms, however late a loaded machine shows it.
+    Frame settled;
+    auto changed = std::chrono::steady_clock::now();
+    ASSERT_TRUE(WaitFor(
+        [&](const Frame& f) {
+            if (f != settled) {
+                settled = f;
+                changed = std::chrono::steady_clock::now();
+                return false;
+            }
+            return std::chrono::steady_clock::now() - changed >= std::chrono::milliseconds(300);
+        },
+        &shot, "settled"));
+    const Frame current = settled;
 
     ASSERT_TRUE(XTestIconify(&x, window));
     ASSERT_TRUE(XTestWaitForState(&x, window, Minimised, WAIT_MS));

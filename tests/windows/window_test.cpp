@@ -1,8 +1,9 @@
 // window_test.cpp: the Windows program under Wine on a private X server managed by openbox: its
 // window shows the headless device's frames at the window's scale (a seeded game played by
 // clicks, tap after tap), minimising and restoring suspend and resume it, starts hand over to
-// the running copy, the message box is owned by the game's window, an idle game costs no CPU,
-// and the installer installs, starts and uninstalls silently.
+// the running copy, the message box is owned by the game's window, an idle game wakes for
+// nothing, the game is told it runs on Windows 10, and the installer installs, starts and
+// uninstalls silently.
 //
 // Wine's own start-up stays out of every wait that is measured: the Wine prefix is made once per
 // test run before this program (windows.window.prefix), and one X server and one wineserver
@@ -14,12 +15,11 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <set>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -102,23 +102,6 @@ bool ReadLine(XTestChild* child, std::string* line) {
 
 bool ExitedWith(const XTestChild& child, int code) {
     return WIFEXITED(child.exitStatus) && WEXITSTATUS(child.exitStatus) == code;
-}
-
-// CPU time the process has used, in clock ticks (user and system).
-long CpuTicks(pid_t pid) {
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string line;
-    std::getline(stat, line);
-    // Fields after the command's closing parenthesis: state is the 3rd field, utime the 14th.
-    std::istringstream fields(line.substr(line.rfind(')') + 2));
-    std::string field;
-    long ticks = 0;
-    for (int index = 3; fields >> field; ++index) {
-        if (index == 14 || index == 15) {
-            ticks += std::stol(field);
-        }
-    }
-    return ticks;
 }
 
 class WindowsWindowTest : public ::testing::Test {
@@ -422,13 +405,21 @@ TEST_F(WindowsWindowTest, SimultaneousStartsLeaveExactlyOneWindow) {
     }
     uint64_t window = XTestWaitForWindow(display, TITLE, WAIT_MS);
     ASSERT_NE(window, 0u);
-    // Every start but one hands over and ends; the one left runs the window.
-    int32_t running = 0;
+    // Every start but one hands over and ends; the one left runs the window. Their ends are
+    // waited for together, as long as any wait here: a loaded machine may take seconds over a
+    // start under Wine.
+    int32_t running = STARTS;
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(WAIT_MS);
+    while (running > 1 && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        running = 0;
+        for (XTestChild* game : games) {
+            running += XTestWaitExit(game, 0) ? 0 : 1;
+        }
+    }
     for (XTestChild* game : games) {
-        if (XTestWaitExit(game, 5000)) {
+        if (game->exitStatus >= 0) {
             EXPECT_TRUE(ExitedWith(*game, 0)) << XTestReadErrors(game);
-        } else {
-            running++;
         }
     }
     EXPECT_EQ(running, 1);
@@ -645,8 +636,10 @@ TEST_F(WindowsWindowTest, TheMessageBoxIsOwnedByTheGamesWindowAndAnswersOk) {
     EXPECT_TRUE(XTestWaitForWindowGone(display, "Tovrin Probe", WAIT_MS));
 }
 
-// Also after a device came: with no pad there, the game stops looking for one.
-TEST_F(WindowsWindowTest, AnIdleGameUsesNoCpuForTenSeconds) {
+// Also after a device came: with no pad there, the game stops looking for one. What is counted
+// is the game's own wait returning, not CPU time: Wine's threads of its own run in the same
+// process, and a loaded machine moves any figure of time (make bench measures the CPU).
+TEST_F(WindowsWindowTest, AnIdleGameWakesForNothingForTenSeconds) {
     XTestChild& game = StartGame();
     int32_t factor = 0;
     uint64_t window = WaitForGameWindow(&game, &factor);
@@ -656,26 +649,66 @@ TEST_F(WindowsWindowTest, AnIdleGameUsesNoCpuForTenSeconds) {
     Frame first = Screen();
     EndProgram();
     ASSERT_EQ(WaitForFrame(window, factor, first, "idle"), 0);
-    std::this_thread::sleep_for(std::chrono::seconds(1));
-    long before = CpuTicks(game.pid);
+    // Each question wakes the game once, and is answered after that wake was counted.
+    auto wakes = [&]() {
+        XTestChild& peer = Start({TOVRIN_WINDOWS_PEER, "TOVRIN", TITLE, "wakes"});
+        std::string line;
+        bool answered = ReadLine(&peer, &line);
+        EXPECT_TRUE(XTestWaitExit(&peer, WAIT_MS));
+        EXPECT_TRUE(answered && ExitedWith(peer, 0)) << "the game did not answer";
+        return answered ? std::stol(line) : -1L;
+    };
+    long before = wakes();
     std::this_thread::sleep_for(std::chrono::seconds(10));
-    long used = CpuTicks(game.pid) - before;
-    // A clock tick is 10 ms: 0 ticks in 10 s is 0.00 %.
-    EXPECT_EQ(used, 0) << used * 10.0 / 10000.0 * 100.0 << " % of a core";
+    long last = wakes();
+    long idle = last - before;
+    EXPECT_LE(idle, 1) << "the idle game woke " << idle - 1 << " times of its own in 10 s";
+
     // A device came (as the system tells every window) but no pad: the game looks for one a
-    // moment, then sleeps as before.
+    // moment, then sleeps as before. Its search ends a second after it took the message, which a
+    // loaded machine may hand over late: it is over once the game stops waking.
     XTestChild& peer = Start({TOVRIN_WINDOWS_PEER, "TOVRIN", TITLE, "537", "7", "0"});
     ASSERT_TRUE(XTestWaitExit(&peer, WAIT_MS));
     ASSERT_TRUE(ExitedWith(peer, 0)) << "the peer found no window";
-    // The search lasts a second from when the game takes the message; a loaded machine may
-    // hand it over late.
-    std::this_thread::sleep_for(std::chrono::seconds(4));
-    before = CpuTicks(game.pid);
+    long posted = last;
+    long questions = 0;
+    bool settled = false;
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(WAIT_MS);
+    while (!settled && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::seconds(2));
+        long now = wakes();
+        ++questions;
+        settled = now - last <= 1;
+        last = now;
+    }
+    ASSERT_TRUE(settled) << "the search for a pad goes on";
+    std::printf("idle: %ld wakes of its own in 10 s; the search for a pad: %ld wakes\n", idle - 1,
+                last - posted - questions - 1);
+    // The message itself is one wake; the search is the rest.
+    EXPECT_GT(last - posted - questions, 1) << "the game never looked for a pad";
+    before = wakes();
     std::this_thread::sleep_for(std::chrono::seconds(10));
-    used = CpuTicks(game.pid) - before;
-    EXPECT_EQ(used, 0) << used * 10.0 / 10000.0 * 100.0 << " % of a core after a device came";
+    last = wakes();
+    EXPECT_LE(last - before, 1) << "woke " << last - before - 1
+                                << " times of its own in 10 s after a device came";
     ASSERT_TRUE(XTestCloseWindow(display, window));
     ASSERT_TRUE(XTestWaitExit(&game, WAIT_MS));
+}
+
+// The prefix the tests run in is the system the manifest declares, Windows 10, and a program
+// with the game's manifest is told so.
+TEST_F(WindowsWindowTest, TheGameIsToldItRunsOnWindows10) {
+    XTestChild& version = Start({TOVRIN_WINDOWS_VERSION});
+    std::vector<std::string> lines;
+    std::string line;
+    while (ReadLine(&version, &line)) {
+        lines.push_back(line);
+    }
+    ASSERT_TRUE(XTestWaitExit(&version, WAIT_MS));
+    EXPECT_TRUE(ExitedWith(version, 0)) << XTestReadErrors(&version);
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0].rfind("system 10.0.", 0), 0u) << lines[0];
+    EXPECT_EQ(lines[1].rfind("program 10.0.", 0), 0u) << lines[1];
 }
 
 // Started with --help or --version the program prints the desktop's words (without the desktop's

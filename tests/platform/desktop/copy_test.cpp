@@ -1,6 +1,7 @@
 // copy_test.cpp: the real game and its second starts on a private X server with openbox: a
 // start in the middle of the longest turn, a start beside a stopped copy, the signals that end
-// the game, a start short of descriptors, and the display the single-copy rule keys on.
+// the game and those it was started with ignored, a start short of descriptors, and the display
+// the single-copy rule keys on.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -23,8 +24,9 @@
 namespace {
 
 constexpr int32_t WAIT_MS = 15000;
-// The longest turn sleeps about 11.9 s; a second start or a signal that has to wait for its end
-// takes at least this much longer than one served in its middle.
+// The longest turn sleeps about 11.9 s: a game that has to wait for its end is still busy this
+// long after the tap, where one served in its middle answers within a second. The margins either
+// side leave room for a loaded machine.
 constexpr int64_t TURN_MS = 11000;
 constexpr int32_t SCALE = 3; // a 1280 x 1024 screen holds three times the device
 // The empty centre of the arranged board, cell (5, 5), in window pixels.
@@ -154,7 +156,10 @@ TEST_F(CopyTest, ASecondStartDuringTheLongestTurnHandsOverAndTheFirstComesForwar
                 static_cast<long long>(handedOver), static_cast<long long>(started - tapped));
     EXPECT_TRUE(ExitedWithZero(second)) << second.exitStatus << ": " << XTestReadErrors(&second);
     EXPECT_EQ(XTestReadErrors(&second), "");
-    EXPECT_LT(handedOver, TURN_MS / 2) << "the second start waited for the turn to end";
+    // An order, not a speed: the second start is over while the first copy's turn is not.
+    std::string early;
+    EXPECT_FALSE(XTestReadLine(&first, 1, &early))
+        << "the second start waited for the turn to end: " << early;
 
     // The request waits in the queue until the turn is over, then brings the game forward.
     std::string line;
@@ -162,7 +167,8 @@ TEST_F(CopyTest, ASecondStartDuringTheLongestTurnHandsOverAndTheFirstComesForwar
     EXPECT_EQ(line, "turn over");
     ASSERT_TRUE(XTestReadLine(&first, WAIT_MS, &line));
     EXPECT_EQ(line, "resume");
-    EXPECT_GE(NowMs() - tapped, TURN_MS) << "the turn was cut short";
+    // A turn cut short would end about when the second start came, a second into it.
+    EXPECT_GE(NowMs() - tapped, TURN_MS / 2) << "the turn was cut short";
     EXPECT_TRUE(XTestWaitForState(&x, window, Shown, WAIT_MS));
     EXPECT_EQ(waitpid(first.pid, nullptr, WNOHANG), 0) << "the first copy ended";
     ASSERT_TRUE(XTestCloseWindow(&x, window));
@@ -227,6 +233,7 @@ TEST_F(CopyTest, SignalsEndTheGameAtOnceAndLeaveNoSocket) {
         ASSERT_NE(window, 0u) << XTestReadErrors(&game);
         ASSERT_EQ(Sockets().size(), 1u);
         ASSERT_TRUE(BeginTheLongestTurn(&game, window));
+        int64_t tapped = NowMs();
         std::this_thread::sleep_for(std::chrono::milliseconds(500));
         int64_t sent = NowMs();
         ASSERT_EQ(kill(game.pid, c.signal), 0);
@@ -235,11 +242,57 @@ TEST_F(CopyTest, SignalsEndTheGameAtOnceAndLeaveNoSocket) {
         std::printf("%s ended the game after %lld ms\n", c.name, static_cast<long long>(took));
         if (c.closes) {
             EXPECT_TRUE(ExitedWithZero(game)) << game.exitStatus;
-            EXPECT_LT(took, TURN_MS / 2) << "the game ended only after the turn";
+            EXPECT_LT(NowMs() - tapped, TURN_MS) << "the game ended only after the turn";
         } else {
             EXPECT_TRUE(WIFSIGNALED(game.exitStatus) && WTERMSIG(game.exitStatus) == c.signal)
                 << game.exitStatus;
         }
+        EXPECT_TRUE(Sockets().empty()) << Sockets().front();
+        EXPECT_TRUE(XTestWaitForWindowGone(&x, "Tovrin", WAIT_MS));
+    }
+}
+
+// A signal the game was started with ignored (nohup, a service manager) stays ignored: the game
+// runs on and still answers a second start, and the other close signals still close it.
+TEST_F(CopyTest, ASignalIgnoredAtTheStartStaysIgnored) {
+    struct Case {
+        int signal;
+        const char* name; // as the shell's trap names it
+        int closing;      // a close signal the game still takes afterwards
+    };
+    const Case cases[] = {
+        {SIGHUP, "HUP", SIGTERM},
+        {SIGTERM, "TERM", SIGINT},
+        {SIGINT, "INT", SIGHUP},
+        {SIGQUIT, "QUIT", SIGTERM},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string("SIG") + c.name + " ignored");
+        // As nohup does: the disposition is set before the game is executed and kept across it.
+        std::string command = std::string("trap '' ") + c.name + " && exec \"$0\"";
+        children.push_back(XTestSpawn(x, {"/bin/sh", "-c", command, LONG_TURN_GAME},
+                                      {"XDG_RUNTIME_DIR=" + runtimeDirectory,
+                                       "SDL_AUDIODRIVER=dummy", "ASAN_OPTIONS=detect_leaks=0"}));
+        XTestChild& game = children.back();
+        std::string line;
+        ASSERT_TRUE(XTestReadLine(&game, WAIT_MS, &line) && line == "ready") << line;
+        uint64_t window = XTestWaitForWindow(&x, "Tovrin", WAIT_MS);
+        ASSERT_NE(window, 0u) << XTestReadErrors(&game);
+        ASSERT_EQ(kill(game.pid, c.signal), 0);
+
+        // The game can only take the request after the signal reached it.
+        XTestChild& second = StartGame();
+        ASSERT_TRUE(XTestWaitExit(&second, WAIT_MS))
+            << "the second start runs on: no game to hand over to";
+        EXPECT_TRUE(ExitedWithZero(second))
+            << second.exitStatus << ": " << XTestReadErrors(&second);
+        ASSERT_TRUE(XTestReadLine(&game, WAIT_MS, &line)) << "the game did not answer";
+        EXPECT_EQ(line, "resume");
+        EXPECT_EQ(waitpid(game.pid, nullptr, WNOHANG), 0) << "the ignored signal ended the game";
+
+        ASSERT_EQ(kill(game.pid, c.closing), 0);
+        ASSERT_TRUE(XTestWaitExit(&game, WAIT_MS));
+        EXPECT_TRUE(ExitedWithZero(game)) << game.exitStatus;
         EXPECT_TRUE(Sockets().empty()) << Sockets().front();
         EXPECT_TRUE(XTestWaitForWindowGone(&x, "Tovrin", WAIT_MS));
     }

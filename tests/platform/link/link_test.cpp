@@ -157,6 +157,20 @@ std::vector<Delivered> Deliveries(Server* server, size_t expected, int32_t waitM
     }
 }
 
+// The serving child delivers within milliseconds, but a loaded machine may hold its process back
+// for seconds: a delivery is waited for generously. That no more come is seen in a short while,
+// which a loaded machine can only make easier to pass, never fail.
+constexpr int32_t DELIVERY_MS = 10000;
+constexpr int32_t QUIET_MS = 200;
+
+// Exactly what the child queued: `expected` inputs waited for, then any more in QUIET_MS.
+std::vector<Delivered> DeliveriesThenQuiet(Server* server, size_t expected) {
+    std::vector<Delivered> found = Deliveries(server, expected, DELIVERY_MS);
+    std::vector<Delivered> more = Deliveries(server, 1, QUIET_MS);
+    found.insert(found.end(), more.begin(), more.end());
+    return found;
+}
+
 bool IsResume(const Delivered& one) {
     return one.input == INPUT_RESUME && one.a == 0 && one.b == 0;
 }
@@ -311,7 +325,7 @@ TEST_F(LinkTest, SecondStartFindsTheRunningCopyAndResumesIt) {
     EXPECT_TRUE(LinkFind(CLASS_NAME, TITLE));
     EXPECT_TRUE(LockIsFree(OnlyFile(directory, ".lock"))) << "a start that found a copy holds on";
     EXPECT_TRUE(LinkResume(CLASS_NAME, TITLE));
-    std::vector<Delivered> got = Deliveries(&server, 2, 1000);
+    std::vector<Delivered> got = DeliveriesThenQuiet(&server, 1);
     ASSERT_EQ(got.size(), 1u);
     EXPECT_TRUE(IsResume(got[0]));
 }
@@ -324,11 +338,12 @@ TEST_F(LinkTest, ALiveCopyIsFoundWhetherBusyOrStopped) {
         const char* what;
         int32_t busyMs;
         bool stopped;
-        int64_t boundMs; // how long the find may take
+        int64_t boundMs; // how long the find may take: generous, for a loaded machine
     };
     const Case cases[] = {
+        // A find waits out the busy time; one beside a stopped copy takes milliseconds.
         {"busy longer than two earlier waits of five seconds", 11000, false, 30000},
-        {"stopped", 0, true, 5000},
+        {"stopped", 0, true, 10000},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -342,10 +357,10 @@ TEST_F(LinkTest, ALiveCopyIsFoundWhetherBusyOrStopped) {
         EXPECT_TRUE(LinkResume(CLASS_NAME, TITLE));
         EXPECT_LT(NowMs() - start, c.boundMs) << "the resume waited again";
         if (c.stopped) {
-            EXPECT_TRUE(Deliveries(&server, 1, 200).empty()) << "a stopped copy served";
+            EXPECT_TRUE(Deliveries(&server, 1, QUIET_MS).empty()) << "a stopped copy served";
             ASSERT_EQ(kill(server.pid, SIGCONT), 0);
         }
-        std::vector<Delivered> got = Deliveries(&server, 2, 2000);
+        std::vector<Delivered> got = DeliveriesThenQuiet(&server, 1);
         ASSERT_EQ(got.size(), 1u);
         EXPECT_TRUE(IsResume(got[0]));
         StopServer(&server);
@@ -363,11 +378,12 @@ TEST_F(LinkTest, AStoppedCopyWithAFullQueueIsStillFound) {
         int64_t begun = NowMs();
         EXPECT_TRUE(LinkFind(CLASS_NAME, TITLE)) << "a live copy was taken for none";
         EXPECT_TRUE(LinkResume(CLASS_NAME, TITLE));
+        // A full queue is retried for a second; the rest of the bound is for a loaded machine.
         EXPECT_LT(NowMs() - begun, 10000);
         LinkShutdown();
     }
     ASSERT_EQ(kill(server.pid, SIGCONT), 0);
-    std::vector<Delivered> got = Deliveries(&server, 1, 5000);
+    std::vector<Delivered> got = Deliveries(&server, 1, DELIVERY_MS);
     ASSERT_FALSE(got.empty());
     EXPECT_TRUE(IsResume(got[0]));
 }
@@ -400,7 +416,7 @@ TEST_F(LinkTest, OnlyTheExactClassAndTitleAreFound) {
         EXPECT_FALSE(LinkFind(c.className, c.title)) << c.className << " / " << c.title;
         EXPECT_FALSE(LinkResume(c.className, c.title)) << c.className << " / " << c.title;
     }
-    EXPECT_TRUE(Deliveries(&server, 1, 200).empty());
+    EXPECT_TRUE(Deliveries(&server, 1, QUIET_MS).empty());
 }
 
 TEST_F(LinkTest, OnlyACopyOnTheSameDisplayIsFound) {
@@ -420,7 +436,7 @@ TEST_F(LinkTest, OnlyACopyOnTheSameDisplayIsFound) {
         EXPECT_EQ(LinkResume(CLASS_NAME, TITLE), c.found) << c.display;
         resumes += c.found ? 1 : 0;
     }
-    std::vector<Delivered> got = Deliveries(&server, resumes + 1, 500);
+    std::vector<Delivered> got = DeliveriesThenQuiet(&server, resumes);
     EXPECT_EQ(got.size(), resumes);
 }
 
@@ -448,7 +464,7 @@ TEST_F(LinkTest, NamesAndDisplayAreProvenInTheExchangeNotTakenFromTheSocketName)
                 << c.className << " / " << c.title << " / " << c.displayKey;
         }
     }
-    EXPECT_TRUE(Deliveries(&server, 1, 200).empty());
+    EXPECT_TRUE(Deliveries(&server, 1, QUIET_MS).empty());
 }
 
 TEST_F(LinkTest, AnythingButAFindOrAResumeIsDroppedWithoutAnAnswer) {
@@ -485,10 +501,10 @@ TEST_F(LinkTest, AnythingButAFindOrAResumeIsDroppedWithoutAnAnswer) {
     for (const Case& c : cases) {
         EXPECT_EQ(Exchange(path, c.bytes), "") << c.what;
     }
-    EXPECT_TRUE(Deliveries(&server, 1, 200).empty());
+    EXPECT_TRUE(Deliveries(&server, 1, QUIET_MS).empty());
     // Still serving well-formed ones afterwards.
     EXPECT_TRUE(LinkResume(CLASS_NAME, TITLE));
-    std::vector<Delivered> got = Deliveries(&server, 2, 1000);
+    std::vector<Delivered> got = DeliveriesThenQuiet(&server, 1);
     ASSERT_EQ(got.size(), 1u);
     EXPECT_TRUE(IsResume(got[0]));
 }
@@ -511,7 +527,7 @@ TEST_F(LinkTest, SilentAndSlowPeersDoNotHoldUpOthers) {
     }
     int64_t start = NowMs();
     EXPECT_TRUE(LinkResume(CLASS_NAME, TITLE));
-    std::vector<Delivered> got = Deliveries(&server, 1, 5000);
+    std::vector<Delivered> got = Deliveries(&server, 1, DELIVERY_MS);
     ASSERT_EQ(got.size(), 1u);
     EXPECT_TRUE(IsResume(got[0]));
     // The idle peers are let go after their short deadline, without an answer.
@@ -519,7 +535,8 @@ TEST_F(LinkTest, SilentAndSlowPeersDoNotHoldUpOthers) {
         EXPECT_EQ(AnswerOf(fd), "");
         close(fd);
     }
-    EXPECT_LT(NowMs() - start, 5000) << "the idle peers were held far past their deadline";
+    // Their deadline is a second; the rest of the bound is for a loaded machine.
+    EXPECT_LT(NowMs() - start, 10000) << "the idle peers were held far past their deadline";
 }
 
 TEST_F(LinkTest, SocketLeftByACrashedCopyIsReplaced) {
@@ -533,7 +550,7 @@ TEST_F(LinkTest, SocketLeftByACrashedCopyIsReplaced) {
     server = StartServer(directory, DISPLAY);
     EXPECT_TRUE(LinkFind(CLASS_NAME, TITLE));
     EXPECT_TRUE(LinkResume(CLASS_NAME, TITLE));
-    EXPECT_EQ(Deliveries(&server, 1, 5000).size(), 1u);
+    EXPECT_EQ(Deliveries(&server, 1, DELIVERY_MS).size(), 1u);
 }
 
 TEST_F(LinkTest, LiveCopyIsNotReplacedAndOwnWindowIsNotAnotherCopy) {
@@ -544,7 +561,7 @@ TEST_F(LinkTest, LiveCopyIsNotReplacedAndOwnWindowIsNotAnotherCopy) {
     EXPECT_EQ(LinkWaitHandle(), -1);
     EXPECT_EQ(InodeOf(path), live);
     EXPECT_TRUE(LinkResume(CLASS_NAME, TITLE));
-    EXPECT_EQ(Deliveries(&server, 1, 5000).size(), 1u);
+    EXPECT_EQ(Deliveries(&server, 1, DELIVERY_MS).size(), 1u);
     StopServer(&server);
 
     LinkPublish(CLASS_NAME, TITLE);
@@ -554,7 +571,9 @@ TEST_F(LinkTest, LiveCopyIsNotReplacedAndOwnWindowIsNotAnotherCopy) {
     int64_t start = NowMs();
     EXPECT_FALSE(LinkFind(CLASS_NAME, TITLE));
     EXPECT_FALSE(LinkResume(CLASS_NAME, TITLE));
-    EXPECT_LT(NowMs() - start, 2000) << "waited for itself";
+    // Waiting for itself would last the 30 s a start gives a live copy that does not answer;
+    // the normal is milliseconds.
+    EXPECT_LT(NowMs() - start, 10000) << "waited for itself";
     LinkShutdown();
     EXPECT_EQ(OnlyFile(directory, ".sock"), "") << "the socket is removed at shutdown";
     EXPECT_EQ(LinkWaitHandle(), -1);
@@ -611,8 +630,10 @@ TEST_F(LinkTest, AStuckClaimIsWaitedForBoundedlyAndItsHalfMadeSocketIsNotTaken) 
     int64_t start = NowMs();
     EXPECT_FALSE(LinkFind(CLASS_NAME, TITLE));
     int64_t waited = NowMs() - start;
+    // The claim is waited for 10 s: a loaded machine can only make the wait longer, and the
+    // upper bound leaves it 20 s more, short of forever.
     EXPECT_GE(waited, 9000) << "gave up on the other start too soon";
-    EXPECT_LT(waited, 20000) << "waited without bound";
+    EXPECT_LT(waited, 30000) << "waited without bound";
     LinkPublish(CLASS_NAME, TITLE);
     EXPECT_EQ(LinkWaitHandle(), -1) << "published without the claim";
     EXPECT_EQ(InodeOf(path), halfMade) << "took the socket of the start holding the claim";
