@@ -44,6 +44,7 @@ bool minimised = false; // by the host or by the program's own hiding
 bool penDown = false;   // a pen-down was handed over and its pen-up not yet
 POINT penAt{0, 0};      // where the captured mouse was last, in client pixels
 bool fullScreen = false;
+ScaleMode scaleMode = SCALE_INTEGER;
 // A window manager between the system and the screen (Wine's X11 one) may answer the full-screen
 // size with a size of its own; the device asks again, this many times per switch.
 constexpr int32_t FULL_SCREEN_ASKS = 3;
@@ -90,7 +91,13 @@ FrameInfo BandInfo(int32_t rows) {
 PictureRect ClientPicture() {
     RECT client{};
     GetClientRect(window, &client);
-    return LetterboxRect(client.right - client.left, client.bottom - client.top);
+    return PicturePlace(scaleMode, client.right - client.left, client.bottom - client.top);
+}
+
+// F10: whole scales with bars, or the picture filling the window.
+void ToggleScaleMode() {
+    scaleMode = scaleMode == SCALE_FILL ? SCALE_INTEGER : SCALE_FILL;
+    InvalidateRect(window, nullptr, FALSE);
 }
 
 // Sends the band of `frame` to the window: at a whole scale only the band's own pixels; when the
@@ -166,6 +173,11 @@ bool GameKey(WPARAM key) {
     default:
         return false;
     }
+}
+
+// The keys that would take the keyboard into the menu bar: the game has none.
+bool MenuKey(WPARAM key) {
+    return key == VK_F10 || key == VK_MENU || key == VK_LMENU || key == VK_RMENU;
 }
 
 // The window's frame around a client area, for this style.
@@ -413,9 +425,29 @@ LRESULT CALLBACK WindowProcedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM 
             }
             return 0;
         }
+        if (MenuKey(wParam)) {
+            if (wParam == VK_F10 && (lParam & (1 << 30)) == 0) {
+                ToggleScaleMode();
+            }
+            return 0;
+        }
         break;
     case WM_SYSKEYUP:
-        if (wParam == VK_RETURN) {
+        if (wParam == VK_RETURN || MenuKey(wParam)) {
+            return 0;
+        }
+        break;
+    case WM_SYSCHAR:
+        // Alt with any other key would look for a menu item of that letter and beep at finding
+        // none; Alt+Space opens the window menu, as every window's does.
+        if (wParam != ' ') {
+            return 0;
+        }
+        break;
+    case WM_SYSCOMMAND:
+        // The menu key with no character (F10, a lone Alt, or any program's post) would take the
+        // keyboard into a menu the game does not have; with a character, it would beep.
+        if ((wParam & 0xFFF0) == SC_KEYMENU && lParam != ' ') {
             return 0;
         }
         break;
