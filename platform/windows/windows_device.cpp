@@ -18,6 +18,7 @@
 #include <mmsystem.h>
 
 #include <cstdio>
+#include <cwchar>
 #include <string>
 
 #include "platform/desktop/desktop_geometry.h"
@@ -52,8 +53,9 @@ constexpr UINT REFIT_MESSAGE = WM_APP;
 int32_t fullScreenAsksLeft = 0;
 RECT fullScreenArea{0, 0, 0, 0};
 WINDOWPLACEMENT placeBeforeFull{sizeof(WINDOWPLACEMENT), 0, 0, {0, 0}, {0, 0}, {0, 0, 0, 0}};
-uint32_t handedOver = 0; // CoreInput calls made by this device
-bool ringDrawn = false;  // the access layer's focus ring is on the window, around ringAt
+uint32_t handedOver = 0;    // CoreInput calls made by this device
+bool sessionEnding = false; // the user logs off or the system shuts down: the game ends now
+bool ringDrawn = false;     // the access layer's focus ring is on the window, around ringAt
 DeviceRect ringAt{0, 0, 0, 0};
 LARGE_INTEGER clockRate{};
 LARGE_INTEGER clockStart{};
@@ -213,6 +215,25 @@ void ToggleFullScreen() {
                      SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOOWNERZORDER | SWP_FRAMECHANGED);
     }
     InvalidateRect(window, nullptr, FALSE);
+}
+
+// A message box of the game's, up on this thread: answered, as the player would.
+BOOL CALLBACK AnswerBox(HWND box, LPARAM) {
+    wchar_t name[16] = {};
+    if (GetClassNameW(box, name, 16) > 0 && std::wcscmp(name, L"#32770") == 0 &&
+        GetWindow(box, GW_OWNER) == window) {
+        EndDialog(box, IDOK);
+    }
+    return TRUE;
+}
+
+// The session ends as a request to end from the host does elsewhere: the close is queued ahead
+// of the rest, a box that is up is answered and every pause after it is cut short, so the
+// program has ended before the system would take it down.
+void EndSession() {
+    sessionEnding = true;
+    Hand(INPUT_CLOSE, 0, 0);
+    EnumThreadWindows(GetCurrentThreadId(), AnswerBox, 0);
 }
 
 void PenUp(int32_t x, int32_t y) {
@@ -384,6 +405,14 @@ LRESULT CALLBACK WindowProcedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM 
     }
     case WM_CLOSE:
         Hand(INPUT_CLOSE, 0, 0);
+        return 0;
+    case WM_QUERYENDSESSION:
+        // Nothing to save and nothing to ask: the session may end.
+        return TRUE;
+    case WM_ENDSESSION:
+        if (wParam != FALSE) {
+            EndSession();
+        }
         return 0;
     case WM_LBUTTONDOWN: {
         int32_t x = 0;
@@ -582,6 +611,9 @@ void DeviceShowFrame(const uint8_t* frame, DeviceRect changed) {
 }
 
 int32_t DeviceMessageBox(const char* text, const char* caption) {
+    if (sessionEnding) {
+        return 1;
+    }
     int answer = MessageBoxW(window, Wide(text).c_str(), Wide(caption).c_str(), MB_OK);
     return answer == IDOK ? 1 : 0;
 }
@@ -597,6 +629,9 @@ uint32_t DeviceTicks() {
 }
 
 void DeviceSleep(uint32_t milliseconds) {
+    if (sessionEnding) {
+        return;
+    }
     // The system's tick is 15.6 ms; the animation steps are 4 to 20 ms. The finer tick is asked
     // for only while the game sleeps between steps.
     timeBeginPeriod(1);

@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "tests/interface/game_driver.h"
 #include "tests/platform/desktop/probe_pattern.h"
 #include "tests/platform/desktop/x_test_client.h"
 #include "tests/support/frames.h"
