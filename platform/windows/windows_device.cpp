@@ -236,6 +236,12 @@ void EndSession() {
     EnumThreadWindows(GetCurrentThreadId(), AnswerBox, 0);
 }
 
+void StartFailed(const char* what, DWORD error) {
+    char line[160];
+    std::snprintf(line, sizeof line, "%s (error %lu)", what, error);
+    WindowsStartFailed(line);
+}
+
 void PenUp(int32_t x, int32_t y) {
     int32_t deviceX = 0;
     int32_t deviceY = 0;
@@ -548,8 +554,7 @@ bool DeviceOpenWindow(const char* title, const char* className, const DeviceIcon
                                                         IMAGE_ICON, GetSystemMetrics(SM_CXSMICON),
                                                         GetSystemMetrics(SM_CYSMICON), 0));
     if (RegisterClassExW(&description) == 0) {
-        std::fprintf(stderr, "tovrin: the system cannot register the window class (error %lu)\n",
-                     GetLastError());
+        StartFailed("the system cannot register the game's window class", GetLastError());
         return false;
     }
     RECT work{0, 0, DEVICE_WIDTH, DEVICE_HEIGHT};
@@ -563,8 +568,7 @@ bool DeviceOpenWindow(const char* title, const char* className, const DeviceIcon
         place.y + frame.top, place.width + frame.right - frame.left,
         place.height + frame.bottom - frame.top, nullptr, nullptr, instance, nullptr);
     if (window == nullptr) {
-        std::fprintf(stderr, "tovrin: the system cannot give a window (error %lu)\n",
-                     GetLastError());
+        StartFailed("the system cannot give a window", GetLastError());
         return false;
     }
     shownOnce = false;

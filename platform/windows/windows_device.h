@@ -10,3 +10,11 @@ void WindowsCloseWindow();
 // The --seed option: remembered by main(), applied by the device's first wait for input.
 void WindowsSetSeed(uint32_t seed);
 void WindowsApplySeed();
+
+// Writes the text to the program's standard output (or error), or else to the console of the
+// program that started it; a windowed program has no console of its own.
+void WindowsPrint(bool error, const char* text);
+
+// A start-up failure, `what` in a few words: its line where the program's errors go, and a
+// message box, for a program started with no console.
+void WindowsStartFailed(const char* what);

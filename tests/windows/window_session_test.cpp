@@ -1,8 +1,10 @@
-// window_session_test.cpp: the Windows program when the session ends (the user logs off, the
-// system shuts down): asked, it lets the session end; told, it ends at once with code 0, its
-// window gone, whether it waits for input or shows a message box.
+// window_session_test.cpp: the Windows program at its start and end as the system has them: when
+// the session ends (the user logs off, the system shuts down), asked, it lets the session end;
+// told, it ends at once with code 0, its window gone, whether it waits for input or shows a
+// message box; a start that fails shows why in a box, not only where nobody reads it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -63,6 +65,24 @@ TEST_F(WindowsSessionTest, TheSessionsEndAnswersAMessageBoxAndEnds) {
     }
     EXPECT_EQ(lines, (std::vector<std::string>{"box 1", "close"}));
     EXPECT_TRUE(XTestWaitForWindowGone(display, "Error", WAIT_MS));
+}
+
+// The device's own registration of the window class fails: a box says so, and the line goes
+// where the errors go; answered, the program ends as one with no display does elsewhere.
+TEST_F(WindowsSessionTest, AFailedStartShowsItsMessageInABoxAndItsLine) {
+    XTestChild& probe = Start({TOVRIN_WINDOWS_PROBE}, {"PROBE_TAKE_CLASS=1"});
+    uint64_t box = XTestWaitForWindow(display, "Tovrin", WAIT_MS);
+    ASSERT_NE(box, 0u) << "no box: " << XTestReadErrors(&probe);
+    ASSERT_TRUE(XTestFocus(display, box));
+    ASSERT_TRUE(XTestKey(display, "Return", true));
+    ASSERT_TRUE(XTestKey(display, "Return", false));
+    ASSERT_TRUE(XTestWaitExit(&probe, WAIT_MS));
+    EXPECT_TRUE(ExitedWith(probe, 0));
+    std::string errors = XTestReadErrors(&probe);
+    EXPECT_NE(errors.find("tovrin: the system cannot register the game's window class (error "),
+              std::string::npos)
+        << errors;
+    EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << errors;
 }
 
 } // namespace

@@ -444,6 +444,7 @@ TEST_F(WindowsWindowTest, HelpAndVersionPrintTheDesktopsWordsAndEndWithZero) {
     };
     const Case cases[] = {
         {"--help", HelpText(false)},
+        {"/?", HelpText(false)},
         {"-V", VersionText(TOVRIN_VERSION)},
     };
     for (const Case& c : cases) {
