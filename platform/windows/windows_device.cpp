@@ -10,12 +10,11 @@
 // Only the band of a frame that changed is sent to the window, scaled by the whole factor the
 // client area allows; WM_PAINT draws the frame shown last again. Waiting for input sleeps on the
 // message queue with no timeout, and the single-copy link's resume comes through that queue too:
-// an idle game costs nothing. A gamepad, while one is connected, wakes it to be read
-// (windows_gamepad.cpp).
+// an idle game costs nothing (the pauses between animation steps are windows_sleep.cpp's). A
+// gamepad, while one is connected, wakes it to be read (windows_gamepad.cpp).
 #include <windows.h>
 
 #include <dbt.h>
-#include <mmsystem.h>
 
 #include <cstdio>
 #include <cwchar>
@@ -632,18 +631,9 @@ uint32_t DeviceTicks() {
     return static_cast<uint32_t>((now.QuadPart - clockStart.QuadPart) * 1000 / clockRate.QuadPart);
 }
 
-void DeviceSleep(uint32_t milliseconds) {
-    if (sessionEnding) {
-        return;
-    }
-    // The system's tick is 15.6 ms; the animation steps are 4 to 20 ms. The finer tick is asked
-    // for only while the game sleeps between steps.
-    timeBeginPeriod(1);
-    Sleep(milliseconds);
-    timeEndPeriod(1);
-}
-
 bool DeviceWaitForInput(uint32_t timeoutMs) {
+    // The handler that paused is over.
+    WindowsEndPauses();
     WindowsApplySeed();
     uint32_t before = handedOver;
     uint32_t start = DeviceTicks();
@@ -675,7 +665,12 @@ bool DeviceWaitForInput(uint32_t timeoutMs) {
     }
 }
 
+bool WindowsSessionEnding() {
+    return sessionEnding;
+}
+
 void WindowsCloseWindow() {
+    WindowsEndPauses();
     WindowsPadsStop();
     if (window != nullptr) {
         DestroyWindow(window);

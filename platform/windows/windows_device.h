@@ -18,3 +18,10 @@ void WindowsPrint(bool error, const char* text);
 // A start-up failure, `what` in a few words: its line where the program's errors go, and a
 // message box, for a program started with no console.
 void WindowsStartFailed(const char* what);
+
+// True once the session ends (log-off, shut-down): the program is ending, and pauses and
+// message boxes return at once.
+bool WindowsSessionEnding();
+
+// Gives back what the pauses of the handler that just ended held (the system's finer tick).
+void WindowsEndPauses();

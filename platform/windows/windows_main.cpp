@@ -29,6 +29,9 @@ CommandLineAction ReadWindowsCommandLine(int argc, char** argv) {
 } // namespace
 
 int main(int argc, char** argv) {
+    // DLLs the program or the system loads for it later come from the system's folder only,
+    // never from the program's folder or the current one, where anybody may have put a DLL.
+    SetDefaultDllDirectories(LOAD_LIBRARY_SEARCH_SYSTEM32);
     switch (ReadWindowsCommandLine(argc, argv)) {
     case COMMAND_HELP:
         // The picture is always at a whole scale here: no --integer-scale to offer.
