@@ -643,7 +643,8 @@ bool DeviceWaitForInput(uint32_t timeoutMs) {
     }
     for (;;) {
         DrainMessages();
-        handedOver += WindowsPadsRead(window != nullptr && GetForegroundWindow() == window);
+        bool inFront = window != nullptr && GetForegroundWindow() == window;
+        handedOver += WindowsPadsRead(inFront);
         if (handedOver != before) {
             return true;
         }
@@ -655,7 +656,7 @@ bool DeviceWaitForInput(uint32_t timeoutMs) {
             left = elapsed >= timeoutMs ? 0 : timeoutMs - elapsed;
         }
         // INFINITE with no pad: then only a message or the caller's timeout wakes the wait.
-        DWORD padMs = WindowsPadsWaitMs();
+        DWORD padMs = WindowsPadsWaitMs(inFront);
         bool forPads = padMs < left;
         DWORD woke = MsgWaitForMultipleObjectsEx(0, nullptr, forPads ? padMs : left, QS_ALLINPUT,
                                                  MWMO_INPUTAVAILABLE);
