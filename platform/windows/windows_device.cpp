@@ -24,6 +24,7 @@
 #include "platform/device.h"
 #include "platform/link/link.h"
 #include "platform/link/link_windows.h"
+#include "platform/picture/picture_scale.h"
 #include "platform/windows/windows_device.h"
 #include "platform/windows/windows_gamepad.h"
 
@@ -32,11 +33,6 @@ namespace {
 // The icon resource's number in the program (tovrin.rc).
 constexpr int ICON_RESOURCE = 1;
 
-struct FrameInfo {
-    BITMAPINFOHEADER header;
-    DWORD masks[3];
-};
-
 HWND window = nullptr;
 std::wstring windowClass;
 bool shownOnce = false;
@@ -44,7 +40,7 @@ bool minimised = false; // by the host or by the program's own hiding
 bool penDown = false;   // a pen-down was handed over and its pen-up not yet
 POINT penAt{0, 0};      // where the captured mouse was last, in client pixels
 bool fullScreen = false;
-ScaleMode scaleMode = SCALE_INTEGER;
+ScaleMode scaleMode = SCALE_FILL; // --integer-scale and F10: whole scales
 // A window manager between the system and the screen (Wine's X11 one) may answer the full-screen
 // size with a size of its own; the device asks again, this many times per switch.
 constexpr int32_t FULL_SCREEN_ASKS = 3;
@@ -74,80 +70,107 @@ std::wstring Wide(const char* text) {
     return wide;
 }
 
-// The frame's rows `top` to `bottom` as a top-down 5-6-5 bitmap of the whole width.
-FrameInfo BandInfo(int32_t rows) {
-    FrameInfo info{};
-    info.header.biSize = sizeof(BITMAPINFOHEADER);
-    info.header.biWidth = DEVICE_WIDTH;
-    info.header.biHeight = -rows;
-    info.header.biPlanes = 1;
-    info.header.biBitCount = 16;
-    info.header.biCompression = BI_BITFIELDS;
-    info.masks[0] = 0xF800;
-    info.masks[1] = 0x07E0;
-    info.masks[2] = 0x001F;
-    return info;
-}
-
 PictureRect ClientPicture() {
     RECT client{};
     GetClientRect(window, &client);
     return PicturePlace(scaleMode, client.right - client.left, client.bottom - client.top);
 }
 
+// The window's own pixels, 32 bits each (0x00RRGGBB), that the picture is scaled into and sent
+// to the window from: the client area's size, kept in step with every frame shown.
+struct Canvas {
+    HDC dc;
+    HBITMAP bitmap;
+    HGDIOBJ firstBitmap; // the memory context's own, put back before a bitmap is freed
+    uint8_t* pixels;
+    int32_t width;
+    int32_t height;
+    bool drawn; // holds the bars and the whole of the frame shown last
+    bool tablesBuilt;
+    ColourTables tables;
+};
+
+Canvas canvas{};
+
+WindowPixels CanvasPixels() {
+    return WindowPixels{canvas.pixels, canvas.width * 4, canvas.width, canvas.height};
+}
+
+void FreeCanvas() {
+    if (canvas.bitmap != nullptr) {
+        SelectObject(canvas.dc, canvas.firstBitmap);
+        DeleteObject(canvas.bitmap);
+        canvas.bitmap = nullptr;
+        canvas.pixels = nullptr;
+    }
+    canvas.drawn = false;
+}
+
+// A canvas of the client area's size; false when there is none to be had (a window of no size).
+bool FitCanvas(int32_t width, int32_t height) {
+    if (canvas.pixels != nullptr && canvas.width == width && canvas.height == height) {
+        return true;
+    }
+    FreeCanvas();
+    if (width <= 0 || height <= 0) {
+        return false;
+    }
+    if (!canvas.tablesBuilt) {
+        BuildColourTables(&canvas.tables, 16, 8, 0);
+        canvas.tablesBuilt = true;
+    }
+    if (canvas.dc == nullptr && (canvas.dc = CreateCompatibleDC(nullptr)) == nullptr) {
+        return false;
+    }
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = -height; // rows from the top
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    void* bits = nullptr;
+    canvas.bitmap = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    if (canvas.bitmap == nullptr) {
+        return false;
+    }
+    canvas.firstBitmap = SelectObject(canvas.dc, canvas.bitmap);
+    canvas.pixels = static_cast<uint8_t*>(bits);
+    canvas.width = width;
+    canvas.height = height;
+    return true;
+}
+
+// Sends the band of `frame` to the window, scaled as the desktop scales it: sharp at any size,
+// or by whole factors. Only the window pixels that show the band are scaled and sent; a new
+// canvas (the window's size changed, the scale switched) takes the whole picture and its bars.
+void DrawBand(HDC dc, const uint8_t* frame, DeviceRect band) {
+    RECT client{};
+    GetClientRect(window, &client);
+    if (frame == nullptr || !FitCanvas(client.right - client.left, client.bottom - client.top)) {
+        return;
+    }
+    // GDI may still be drawing from the canvas; its pixels are written only after.
+    GdiFlush();
+    PictureRect picture = PicturePlace(scaleMode, canvas.width, canvas.height);
+    PictureRect area{0, 0, canvas.width, canvas.height};
+    if (!canvas.drawn) {
+        PaintBars(picture, CanvasPixels());
+        ScaleBand(canvas.tables, frame, WHOLE_DEVICE, picture, CanvasPixels());
+        canvas.drawn = true;
+    } else {
+        area = ScaleBand(canvas.tables, frame, band, picture, CanvasPixels());
+    }
+    if (area.width > 0 && area.height > 0) {
+        BitBlt(dc, area.x, area.y, area.width, area.height, canvas.dc, area.x, area.y, SRCCOPY);
+    }
+}
+
 // F10: whole scales with bars, or the picture filling the window.
 void ToggleScaleMode() {
     scaleMode = scaleMode == SCALE_FILL ? SCALE_INTEGER : SCALE_FILL;
+    canvas.drawn = false;
     InvalidateRect(window, nullptr, FALSE);
-}
-
-// Sends the band of `frame` to the window: at a whole scale only the band's own pixels; when the
-// window is smaller than the device, the whole picture, shrunk.
-void DrawBand(HDC dc, const uint8_t* frame, DeviceRect band) {
-    PictureRect picture = ClientPicture();
-    if (picture.width <= 0 || frame == nullptr) {
-        return;
-    }
-    if (picture.width % DEVICE_WIDTH != 0) {
-        band = DeviceRect{0, 0, DEVICE_WIDTH, DEVICE_HEIGHT};
-    }
-    int32_t scale = picture.width / DEVICE_WIDTH;
-    int32_t rows = band.bottom - band.top;
-    int32_t columns = band.right - band.left;
-    if (rows <= 0 || columns <= 0) {
-        return;
-    }
-    FrameInfo info = BandInfo(rows);
-    const uint8_t* first = frame + static_cast<size_t>(band.top) * DEVICE_WIDTH * 2;
-    SetStretchBltMode(dc, COLORONCOLOR);
-    if (scale >= 1) {
-        StretchDIBits(dc, picture.x + band.left * scale, picture.y + band.top * scale,
-                      columns * scale, rows * scale, band.left, 0, columns, rows, first,
-                      reinterpret_cast<const BITMAPINFO*>(&info), DIB_RGB_COLORS, SRCCOPY);
-    } else {
-        StretchDIBits(dc, picture.x, picture.y, picture.width, picture.height, 0, 0, DEVICE_WIDTH,
-                      DEVICE_HEIGHT, first, reinterpret_cast<const BITMAPINFO*>(&info),
-                      DIB_RGB_COLORS, SRCCOPY);
-    }
-}
-
-// The black bars around the picture.
-void PaintBars(HDC dc) {
-    RECT client{};
-    GetClientRect(window, &client);
-    PictureRect picture = ClientPicture();
-    auto black = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
-    RECT bars[4] = {
-        {0, 0, client.right, picture.y},
-        {0, picture.y + picture.height, client.right, client.bottom},
-        {0, picture.y, picture.x, picture.y + picture.height},
-        {picture.x + picture.width, picture.y, client.right, picture.y + picture.height},
-    };
-    for (const RECT& bar : bars) {
-        if (bar.right > bar.left && bar.bottom > bar.top) {
-            FillRect(dc, &bar, black);
-        }
-    }
 }
 
 // Client pixels to the device pixel under them; false off the picture, unless `nearest` asks for
@@ -354,7 +377,13 @@ LRESULT CALLBACK WindowProcedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM 
     case WM_PAINT: {
         PAINTSTRUCT paint;
         HDC dc = BeginPaint(hwnd, &paint);
-        PaintBars(dc);
+        if (CoreShownFrame() == nullptr) {
+            RECT client{};
+            GetClientRect(hwnd, &client);
+            FillRect(dc, &client, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+        }
+        // The whole picture and its bars, from the frame shown last.
+        canvas.drawn = false;
         DrawBand(dc, CoreShownFrame(), DeviceRect{0, 0, DEVICE_WIDTH, DEVICE_HEIGHT});
         ringDrawn = false;
         UpdateRing(dc, DeviceRect{0, 0, DEVICE_WIDTH, DEVICE_HEIGHT});
@@ -605,6 +634,8 @@ void DeviceShowWindow(bool visible, bool raise) {
 
 void DeviceShowFrame(const uint8_t* frame, DeviceRect changed) {
     if (window == nullptr || !IsWindowVisible(window) || IsIconic(window)) {
+        // The canvas no longer holds the frame shown last: the next drawing takes it whole.
+        canvas.drawn = false;
         return;
     }
     HDC dc = GetDC(window);
@@ -670,6 +701,10 @@ bool WindowsSessionEnding() {
     return sessionEnding;
 }
 
+void WindowsSetScaleMode(bool wholeScales) {
+    scaleMode = wholeScales ? SCALE_INTEGER : SCALE_FILL;
+}
+
 void WindowsCloseWindow() {
     WindowsEndPauses();
     WindowsPadsStop();
@@ -677,4 +712,5 @@ void WindowsCloseWindow() {
         DestroyWindow(window);
         window = nullptr;
     }
+    FreeCanvas();
 }

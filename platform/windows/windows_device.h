@@ -25,3 +25,6 @@ bool WindowsSessionEnding();
 
 // Gives back what the pauses of the handler that just ended held (the system's finer tick).
 void WindowsEndPauses();
+
+// --integer-scale: the picture by whole factors with bars, instead of filling the window.
+void WindowsSetScaleMode(bool wholeScales);

@@ -34,8 +34,7 @@ int main(int argc, char** argv) {
     SetDefaultDllDirectories(LOAD_LIBRARY_SEARCH_SYSTEM32);
     switch (ReadWindowsCommandLine(argc, argv)) {
     case COMMAND_HELP:
-        // The picture is always at a whole scale here: no --integer-scale to offer.
-        WindowsPrint(false, HelpText(false).c_str());
+        WindowsPrint(false, HelpText(true).c_str());
         return 0;
     case COMMAND_VERSION:
         WindowsPrint(false, VersionText(TOVRIN_VERSION).c_str());
@@ -52,6 +51,7 @@ int main(int argc, char** argv) {
             }
         }
     }
+    WindowsSetScaleMode(AsksForIntegerScale(argc, argv));
     int32_t result = CoreRunProgram("");
     WindowsCloseWindow();
     return result;

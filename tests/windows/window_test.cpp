@@ -211,9 +211,10 @@ bool Windowed(const XTestWindowState& state) {
 }
 
 // The mouse is the pen, held by the window until it is let go; the game's keys arrive as its
-// virtual keys; F11 and Alt+Enter switch full screen and never reach the program.
+// virtual keys; F11 and Alt+Enter switch full screen and never reach the program. (In whole
+// scales, whose bars leave the picture's place plain to see; the fill has its own test.)
 TEST_F(WindowsWindowTest, MouseKeysAndFullScreenReachTheProgramAsTheHandheldsInput) {
-    XTestChild& probe = Start({TOVRIN_WINDOWS_PROBE});
+    XTestChild& probe = Start({TOVRIN_WINDOWS_PROBE, "--integer-scale"});
     std::string line;
     ASSERT_TRUE(ReadLine(&probe, &line)) << XTestReadErrors(&probe);
     ASSERT_EQ(line, "ready");
@@ -434,17 +435,16 @@ TEST_F(WindowsWindowTest, AnIdleGameUsesNoCpuForTenSeconds) {
     ASSERT_TRUE(XTestWaitExit(&game, WAIT_MS));
 }
 
-// Started with --help or --version the program prints the desktop's words (without the desktop's
-// whole-number switch, which it has no need of) where its output goes, and ends with 0 and
-// no window.
+// Started with --help, /? or --version the program prints the desktop's words where its output
+// goes, and ends with 0 and no window.
 TEST_F(WindowsWindowTest, HelpAndVersionPrintTheDesktopsWordsAndEndWithZero) {
     struct Case {
         const char* argument;
         std::string expected;
     };
     const Case cases[] = {
-        {"--help", HelpText(false)},
-        {"/?", HelpText(false)},
+        {"--help", HelpText(true)},
+        {"/?", HelpText(true)},
         {"-V", VersionText(TOVRIN_VERSION)},
     };
     for (const Case& c : cases) {
