@@ -204,11 +204,77 @@ bool MenuKey(WPARAM key) {
     return key == VK_F10 || key == VK_MENU || key == VK_LMENU || key == VK_RMENU;
 }
 
-// The window's frame around a client area, for this style.
+// The per-monitor DPI calls of Windows 10 1607 and later, looked up when first needed: older
+// systems and Wine may lack them, and the program must start there too.
+using DpiForWindowCall = UINT(WINAPI*)(HWND);
+using FrameForDpiCall = BOOL(WINAPI*)(LPRECT, DWORD, BOOL, DWORD, UINT);
+
+struct DpiCalls {
+    bool lookedUp;
+    DpiForWindowCall dpiForWindow;
+    FrameForDpiCall frameForDpi;
+};
+
+DpiCalls dpiCalls{};
+
+template <typename Call> Call UserCall(const char* name) {
+    HMODULE user = GetModuleHandleW(L"user32.dll");
+    FARPROC call = user != nullptr ? GetProcAddress(user, name) : nullptr;
+    return reinterpret_cast<Call>(reinterpret_cast<void (*)()>(call));
+}
+
+// The DPI the window is shown at: its monitor's; before there is a window, the system's (the
+// primary monitor's), where the first window opens.
+UINT WindowDpi() {
+    if (!dpiCalls.lookedUp) {
+        dpiCalls.lookedUp = true;
+        dpiCalls.dpiForWindow = UserCall<DpiForWindowCall>("GetDpiForWindow");
+        dpiCalls.frameForDpi = UserCall<FrameForDpiCall>("AdjustWindowRectExForDpi");
+    }
+    if (window != nullptr && dpiCalls.dpiForWindow != nullptr) {
+        UINT dpi = dpiCalls.dpiForWindow(window);
+        if (dpi != 0) {
+            return dpi;
+        }
+    }
+    HDC screen = GetDC(nullptr);
+    int dpi = screen != nullptr ? GetDeviceCaps(screen, LOGPIXELSY) : 0;
+    ReleaseDC(nullptr, screen);
+    return dpi > 0 ? static_cast<UINT>(dpi) : USER_DEFAULT_SCREEN_DPI;
+}
+
+// The window's frame around a client area, for this style, at the window's own DPI: the frame's
+// borders and caption grow with the monitor's scaling.
 RECT FrameAround(DWORD style) {
     RECT frame{0, 0, 0, 0};
-    AdjustWindowRectEx(&frame, style, FALSE, 0);
+    UINT dpi = WindowDpi();
+    if (dpiCalls.frameForDpi == nullptr || !dpiCalls.frameForDpi(&frame, style, FALSE, 0, dpi)) {
+        frame = RECT{0, 0, 0, 0};
+        AdjustWindowRectEx(&frame, style, FALSE, 0);
+    }
     return frame;
+}
+
+// The work area (the monitor less its taskbar) of the window's own monitor; before there is a
+// window, the primary monitor's, where the first window opens.
+PictureRect WorkArea() {
+    HMONITOR monitor = window != nullptr ? MonitorFromWindow(window, MONITOR_DEFAULTTONEAREST)
+                                         : MonitorFromPoint(POINT{0, 0}, MONITOR_DEFAULTTOPRIMARY);
+    MONITORINFO info{};
+    info.cbSize = sizeof(info);
+    RECT work{0, 0, DEVICE_WIDTH, DEVICE_HEIGHT};
+    if (monitor != nullptr && GetMonitorInfoW(monitor, &info)) {
+        work = info.rcWork;
+    } else {
+        SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+    }
+    return PictureRect{work.left, work.top, work.right - work.left, work.bottom - work.top};
+}
+
+// The first window's place: the largest whole scale that fits the work area with its frame.
+PictureRect FirstPlace(const RECT& frame) {
+    return FirstWindowPlace(WorkArea(),
+                            FrameBorders{-frame.top, -frame.left, frame.bottom, frame.right});
 }
 
 // Full screen covers the window's monitor with the picture at its largest whole scale and bars;
@@ -427,16 +493,22 @@ LRESULT CALLBACK WindowProcedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM 
         // least, or the first window's when the desktop was smaller.
         auto* limits = reinterpret_cast<MINMAXINFO*>(lParam);
         RECT frame = FrameAround(WS_OVERLAPPEDWINDOW);
-        RECT work{0, 0, DEVICE_WIDTH, DEVICE_HEIGHT};
-        SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
-        PictureRect first = FirstWindowPlace(
-            PictureRect{work.left, work.top, work.right - work.left, work.bottom - work.top},
-            FrameBorders{-frame.top, -frame.left, frame.bottom, frame.right});
-        PictureRect minimum = MinimumWindowSize(first);
+        PictureRect minimum = MinimumWindowSize(FirstPlace(frame));
         limits->ptMinTrackSize.x = minimum.width + frame.right - frame.left;
         limits->ptMinTrackSize.y = minimum.height + frame.bottom - frame.top;
         return 0;
     }
+    case WM_DPICHANGED:
+        // Moved to a monitor of another scaling, or its scaling changed: the system's suggested
+        // rectangle keeps the window's size in the new monitor's terms, and the picture fills
+        // it. Full screen stays on its monitor's pixels.
+        if (!fullScreen && lParam != 0) {
+            const RECT* suggested = reinterpret_cast<const RECT*>(lParam);
+            SetWindowPos(hwnd, nullptr, suggested->left, suggested->top,
+                         suggested->right - suggested->left, suggested->bottom - suggested->top,
+                         SWP_NOZORDER | SWP_NOACTIVATE);
+        }
+        return 0;
     case WM_CLOSE:
         Hand(INPUT_CLOSE, 0, 0);
         return 0;
@@ -585,12 +657,8 @@ bool DeviceOpenWindow(const char* title, const char* className, const DeviceIcon
         StartFailed("the system cannot register the game's window class", GetLastError());
         return false;
     }
-    RECT work{0, 0, DEVICE_WIDTH, DEVICE_HEIGHT};
-    SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
     RECT frame = FrameAround(WS_OVERLAPPEDWINDOW);
-    PictureRect place = FirstWindowPlace(
-        PictureRect{work.left, work.top, work.right - work.left, work.bottom - work.top},
-        FrameBorders{-frame.top, -frame.left, frame.bottom, frame.right});
+    PictureRect place = FirstPlace(frame);
     window = CreateWindowExW(
         0, windowClass.c_str(), Wide(title).c_str(), WS_OVERLAPPEDWINDOW, place.x + frame.left,
         place.y + frame.top, place.width + frame.right - frame.left,

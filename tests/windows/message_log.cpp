@@ -6,6 +6,12 @@
 // Lines: "def MESSAGE WPARAM LPARAM" (decimal) for a message handed to DefWindowProcW, and
 // "sent MESSAGE WPARAM LPARAM" for WM_ENTERMENULOOP, WM_INITMENU and WM_INITMENUPOPUP as the
 // window receives them. Without the variable the program runs unchanged.
+//
+// With TOVRIN_TEST_DPI_CHANGE=DPI as well, half a second after the game's window shows, the
+// window is told what the system tells it when it moves to a monitor of that DPI: WM_DPICHANGED
+// with a suggested rectangle 100 pixels narrower and 60 lower (a pointer, which only a thread
+// of the program's own can hand it), and "dpichanged DPI WIDTH HEIGHT" follows with the client
+// area's size once it has been answered, after "windowdpi DPI 0 0" with the window's DPI before.
 #include <windows.h>
 
 #include <cstdio>
@@ -57,6 +63,28 @@ LRESULT CALLBACK MenuMessages(int code, WPARAM wParam, LPARAM lParam) {
     return CallNextHookEx(menuHook, code, wParam, lParam);
 }
 
+DWORD WINAPI ChangeDpi(LPVOID) {
+    HWND window = nullptr;
+    for (int i = 0; i < 400 && (window == nullptr || !IsWindowVisible(window)); ++i) {
+        Sleep(50);
+        window = FindWindowW(L"TOVRIN", nullptr);
+    }
+    if (window == nullptr) {
+        return 0;
+    }
+    Sleep(500);
+    UINT dpi = static_cast<UINT>(std::atoi(std::getenv("TOVRIN_TEST_DPI_CHANGE")));
+    Log("windowdpi", GetDpiForWindow(window), 0, 0);
+    RECT now{};
+    GetWindowRect(window, &now);
+    RECT suggested{now.left, now.top, now.right - 100, now.bottom - 60};
+    SendMessageW(window, WM_DPICHANGED, MAKEWPARAM(dpi, dpi), reinterpret_cast<LPARAM>(&suggested));
+    RECT client{};
+    GetClientRect(window, &client);
+    Log("dpichanged", dpi, static_cast<WPARAM>(client.right), client.bottom);
+    return 0;
+}
+
 struct Installer {
     Installer() {
         const char* path = std::getenv("TOVRIN_MESSAGE_LOG");
@@ -70,6 +98,9 @@ struct Installer {
         VirtualProtect(&__imp_DefWindowProcW, sizeof(WindowCall), old, &old);
         menuHook = SetWindowsHookExW(WH_CALLWNDPROC, MenuMessages, nullptr, GetCurrentThreadId());
         Log("ready", 0, 0, 0);
+        if (std::getenv("TOVRIN_TEST_DPI_CHANGE") != nullptr) {
+            CloseHandle(CreateThread(nullptr, 0, ChangeDpi, nullptr, 0, nullptr));
+        }
     }
 };
 

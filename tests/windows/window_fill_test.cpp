@@ -1,8 +1,10 @@
 // window_fill_test.cpp: the Windows picture fills its window exactly as the desktop's scaler
 // draws it, at any size; F10 switches to whole scales with bars and back, and the pen maps back
-// through the same place, so a tap lands on the cell it is seen on.
+// through the same place, so a tap lands on the cell it is seen on. At 96, 144 and 192 DPI, a
+// move to a monitor of another DPI takes the size the system suggests, filled.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -14,7 +16,26 @@ namespace {
 
 using namespace wine_fixture;
 
-class WindowsFillTest : public WineWindowTest {};
+class WindowsFillTest : public WineWindowTest {
+  protected:
+    void TearDown() override {
+        WineWindowTest::TearDown();
+        if (dpiSet) {
+            SetDpi(96); // the prefix is the other tests' too
+        }
+    }
+
+    // The prefix's display scaling, as a Windows user sets it; Wine reads it at each start.
+    void SetDpi(int32_t dpi) {
+        dpiSet = true;
+        XTestChild& reg = Start({"reg", "add", "HKCU\\Control Panel\\Desktop", "/v", "LogPixels",
+                                 "/t", "REG_DWORD", "/d", std::to_string(dpi), "/f"});
+        ASSERT_TRUE(XTestWaitExit(&reg, WAIT_MS));
+        ASSERT_TRUE(ExitedWith(reg, 0)) << XTestReadErrors(&reg);
+    }
+
+    bool dpiSet = false;
+};
 
 // The window's pixels as the desktop's scaler gives them for this size and mode.
 std::vector<uint32_t> Expected(const Frame& frame, ScaleMode mode, int32_t width, int32_t height) {
@@ -101,6 +122,72 @@ TEST_F(WindowsFillTest, ThePictureFillsAnySizeAsTheDesktopsScalerAndF10SwitchesW
     ASSERT_TRUE(XTestCloseWindow(display, window));
     ASSERT_TRUE(XTestWaitExit(&game, WAIT_MS));
     EXPECT_TRUE(ExitedWith(game, 0));
+}
+
+// The window is told it moved to a monitor of another DPI, with the rectangle the system
+// suggests for it there: it takes that size, and the picture fills it.
+TEST_F(WindowsFillTest, AtEachDpiAMoveToAnotherDpiTakesTheSuggestedSizeFilled) {
+    StartProgram(1);
+    Frame first = Screen();
+    EndProgram();
+    char pattern[] = "/tmp/tovrin-dpi-test-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    std::string log = std::string(pattern) + "/messages.log";
+    for (int32_t dpi : {96, 144, 192}) {
+        SCOPED_TRACE(std::to_string(dpi) + " DPI");
+        SetDpi(dpi);
+        XTestChild& game = Start(
+            {TOVRIN_WINDOWS_LOGGED, "--seed", "1"},
+            {"TOVRIN_MESSAGE_LOG=Z:" + log, "TOVRIN_TEST_DPI_CHANGE=" + std::to_string(dpi * 2)});
+        int32_t factor = 0;
+        uint64_t window = WaitForGameWindow(&game, &factor);
+        ASSERT_NE(window, 0u);
+        XTestGeometry before = XTestWindowGeometry(display, window);
+        // The client area once the change was answered.
+        int32_t width = 0;
+        int32_t height = 0;
+        int32_t shownAt = 0;
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(WAIT_MS);
+        while (width == 0 && std::chrono::steady_clock::now() < deadline) {
+            std::ifstream lines(log);
+            std::string what;
+            unsigned long long a = 0;
+            unsigned long long b = 0;
+            long long c = 0;
+            while (lines >> what >> a >> b >> c) {
+                if (what == "windowdpi") {
+                    shownAt = static_cast<int32_t>(a);
+                }
+                if (what == "dpichanged") {
+                    width = static_cast<int32_t>(b);
+                    height = static_cast<int32_t>(c);
+                }
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        ASSERT_GT(width, 0) << "the change was never answered";
+        EXPECT_EQ(shownAt, dpi) << "the prefix's scaling did not take";
+        // The frame is the same at both ends here: the client area shrank as the suggestion.
+        EXPECT_EQ(width, before.width - 100);
+        EXPECT_EQ(height, before.height - 60);
+        ASSERT_TRUE(XTestWaitForSize(display, window, width, height, WAIT_MS));
+        XTestImage shot;
+        std::vector<uint32_t> expected = Expected(first, SCALE_FILL, width, height);
+        int32_t differing = -1;
+        deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(WAIT_MS);
+        while (differing != 0 && std::chrono::steady_clock::now() < deadline) {
+            if (XTestScreenshot(display, window, &shot) && shot.width == width &&
+                shot.height == height) {
+                differing = Differences(shot, expected);
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        }
+        EXPECT_EQ(differing, 0) << "not filled at the suggested size";
+        ASSERT_TRUE(XTestCloseWindow(display, window));
+        ASSERT_TRUE(XTestWaitExit(&game, WAIT_MS));
+        ASSERT_TRUE(XTestWaitForWindowGone(display, TITLE, WAIT_MS));
+    }
+    std::filesystem::remove_all(pattern);
 }
 
 } // namespace
