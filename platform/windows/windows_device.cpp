@@ -5,13 +5,15 @@
 // the game hears of a focus loss when its window is minimised (by the user, the taskbar or
 // another program), not when the keyboard focus merely moves; the game's own hiding minimises
 // it; and restoring it from the taskbar or alt-tab is the resume a second start asks for. F11 and
-// Alt+Enter switch full screen, the device's own business that the game never sees.
+// Alt+Enter switch full screen and F10 the scale, the device's own business that the game never
+// sees; the game has no menu, so no key takes the keyboard into the system's menu loop.
 //
-// Only the band of a frame that changed is sent to the window, scaled by the whole factor the
-// client area allows; WM_PAINT draws the frame shown last again. Waiting for input sleeps on the
-// message queue with no timeout, and the single-copy link's resume comes through that queue too:
-// an idle game costs nothing (the pauses between animation steps are windows_sleep.cpp's). A
-// gamepad, while one is connected, wakes it to be read (windows_gamepad.cpp).
+// Only the band of a frame that changed is scaled (as the desktop scales it: filling the window,
+// or by whole factors) and sent to the window; WM_PAINT draws the frame shown last again.
+// Waiting for input sleeps on the message queue with no timeout, and the single-copy link's
+// resume comes through that queue too: an idle game costs nothing (the pauses between animation
+// steps are windows_sleep.cpp's). A gamepad, while one is connected and the window is in front,
+// wakes it to be read (windows_gamepad.cpp).
 #include <windows.h>
 
 #include <dbt.h>
