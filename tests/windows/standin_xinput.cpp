@@ -1,7 +1,8 @@
 // standin_xinput.cpp: a stand-in xinput1_4.dll that a test puts in the Wine prefix's system
 // folder: one pad in slot 0 whose state the test writes to the file TOVRIN_PAD_SCRIPT names, as
 // one line "CONNECTED BUTTONS LX LY PACKET" (decimal), and every reading counted in the file
-// beside it with ".reads" added, so that a test sees when the program asks.
+// beside it with ".reads" added (ten digits and a newline), so that a test sees when the
+// program asks.
 #include <windows.h>
 
 #include <xinput.h>
@@ -13,6 +14,7 @@
 namespace {
 
 unsigned long reads = 0;
+HANDLE counted = INVALID_HANDLE_VALUE;
 
 std::string ScriptPath() {
     const char* path = std::getenv("TOVRIN_PAD_SCRIPT");
@@ -24,9 +26,18 @@ std::string ScriptPath() {
 extern "C" __declspec(dllexport) DWORD WINAPI XInputGetState(DWORD index, XINPUT_STATE* state) {
     std::string script = ScriptPath();
     ++reads;
-    if (FILE* counted = std::fopen((script + ".reads").c_str(), "w")) {
-        std::fprintf(counted, "%lu\n", reads);
-        std::fclose(counted);
+    // Written in place, always as wide, so that a reader never finds the file empty.
+    if (counted == INVALID_HANDLE_VALUE) {
+        counted = CreateFileA((script + ".reads").c_str(), GENERIC_WRITE,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, CREATE_ALWAYS,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    }
+    if (counted != INVALID_HANDLE_VALUE) {
+        char line[16];
+        int length = std::snprintf(line, sizeof line, "%010lu\n", reads);
+        OVERLAPPED start{};
+        DWORD written = 0;
+        WriteFile(counted, line, static_cast<DWORD>(length), &written, &start);
     }
     int connected = 0;
     unsigned buttons = 0;

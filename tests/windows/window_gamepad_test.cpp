@@ -45,10 +45,17 @@ class WindowsGamepadTest : public WineWindowTest {
         std::filesystem::rename(folder / "pad.tmp", folder / "pad");
     }
 
+    // The readings so far; the stand-in writes the count in place, ten digits wide.
     long Reads() {
-        long reads = 0;
-        std::ifstream(folder / "pad.reads") >> reads;
-        return reads;
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            std::string count;
+            std::ifstream(folder / "pad.reads") >> count;
+            if (count.size() == 10) {
+                return std::stol(count);
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return 0;
     }
 
     // Readings made over two seconds.
@@ -56,6 +63,22 @@ class WindowsGamepadTest : public WineWindowTest {
         long before = Reads();
         std::this_thread::sleep_for(std::chrono::seconds(2));
         return Reads() - before;
+    }
+
+    // Waits (a loaded machine may hand a focus change over late) until half a second passes
+    // with no reading; false when the readings never stop.
+    bool ReadingsStop() {
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(WAIT_MS);
+        long last = Reads();
+        while (std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(500));
+            long now = Reads();
+            if (now == last) {
+                return true;
+            }
+            last = now;
+        }
+        return false;
     }
 
     std::filesystem::path folder;
@@ -97,16 +120,16 @@ TEST_F(WindowsGamepadTest, APadIsReadOnlyWhileTheWindowIsInFrontAndConnected) {
     uint64_t otherWindow = XTestWaitForWindow(display, "Tovrin Probe", WAIT_MS);
     ASSERT_NE(otherWindow, 0u);
     ASSERT_TRUE(XTestFocus(display, otherWindow));
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    EXPECT_LE(ReadsOverTwoSeconds(), 1) << "the pad is read behind another window";
+    EXPECT_TRUE(ReadingsStop()) << "the pad is read behind another window";
+    EXPECT_EQ(ReadsOverTwoSeconds(), 0) << "the pad is read behind another window";
 
     // In front again (as the taskbar or alt-tab brings it): read again.
     ASSERT_TRUE(XTestActivate(display, window));
     EXPECT_GT(ReadsOverTwoSeconds(), 10) << "the pad is not read in front again";
     // Gone: its slot is not asked again.
     Pad(false, 0);
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    EXPECT_LE(ReadsOverTwoSeconds(), 1) << "a pad that is gone is still read";
+    EXPECT_TRUE(ReadingsStop()) << "a pad that is gone is still read";
+    EXPECT_EQ(ReadsOverTwoSeconds(), 0) << "a pad that is gone is still read";
 
     ASSERT_TRUE(XTestCloseWindow(display, otherWindow));
     ASSERT_TRUE(XTestWaitExit(&other, WAIT_MS));

@@ -138,8 +138,8 @@ TEST_F(WindowsKeysTest, MenuKeysNeverEnterTheMenuLoopAndTheNextArrowMovesTheFocu
     ASSERT_TRUE(XTestWaitForState(display, window, FullScreen, WAIT_MS));
     Press({"Alt_L", "Return"});
     ASSERT_TRUE(XTestWaitForState(display, window, Windowed, WAIT_MS));
-    XTestGeometry back = XTestWindowGeometry(display, window);
-    ASSERT_EQ(back.width, 240 * factor);
+    // The window manager reports the state before the size is back.
+    ASSERT_TRUE(XTestWaitForSize(display, window, 240 * factor, 320 * factor, WAIT_MS));
     Press({"Alt_L", "q"});
     // Any program may post the menu key's command; it opens nothing either.
     XTestChild& peer = Start({TOVRIN_WINDOWS_PEER, "TOVRIN", TITLE, std::to_string(SYSCOMMAND),
