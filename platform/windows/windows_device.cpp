@@ -279,8 +279,9 @@ PictureRect FirstPlace(const RECT& frame) {
                             FrameBorders{-frame.top, -frame.left, frame.bottom, frame.right});
 }
 
-// Full screen covers the window's monitor with the picture at its largest whole scale and bars;
-// leaving it gives the window back its frame, size and place.
+// Full screen covers the window's monitor, the picture placed on it as in a window (filling its
+// height, or at its largest whole scale with bars); leaving it gives the window back its frame,
+// size and place.
 void ToggleFullScreen() {
     DWORD style = static_cast<DWORD>(GetWindowLongPtrW(window, GWL_STYLE));
     if (!fullScreen) {

@@ -7,20 +7,19 @@
 
 namespace {
 
-struct ClassTaker {
-    ClassTaker() {
-        if (std::getenv("PROBE_TAKE_CLASS") == nullptr) {
-            return;
-        }
-        WNDCLASSEXW description{};
-        description.cbSize = sizeof(description);
-        description.lpfnWndProc = DefWindowProcW;
-        description.hInstance = GetModuleHandleW(nullptr);
-        description.lpszClassName = L"TOVRINPROBE";
-        RegisterClassExW(&description);
+// Before main(), when asked.
+bool TakeClass() {
+    if (std::getenv("PROBE_TAKE_CLASS") == nullptr) {
+        return false;
     }
-};
+    WNDCLASSEXW description{};
+    description.cbSize = sizeof(description);
+    description.lpfnWndProc = DefWindowProcW;
+    description.hInstance = GetModuleHandleW(nullptr);
+    description.lpszClassName = L"TOVRINPROBE";
+    return RegisterClassExW(&description) != 0;
+}
 
-const ClassTaker taker;
+const bool taken = TakeClass();
 
 } // namespace

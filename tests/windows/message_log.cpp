@@ -85,25 +85,25 @@ DWORD WINAPI ChangeDpi(LPVOID) {
     return 0;
 }
 
-struct Installer {
-    Installer() {
-        const char* path = std::getenv("TOVRIN_MESSAGE_LOG");
-        if (path == nullptr || *path == '\0' || (logFile = std::fopen(path, "w")) == nullptr) {
-            return;
-        }
-        DWORD old = 0;
-        VirtualProtect(&__imp_DefWindowProcW, sizeof(WindowCall), PAGE_READWRITE, &old);
-        systemDefault = __imp_DefWindowProcW;
-        __imp_DefWindowProcW = LoggedDefault;
-        VirtualProtect(&__imp_DefWindowProcW, sizeof(WindowCall), old, &old);
-        menuHook = SetWindowsHookExW(WH_CALLWNDPROC, MenuMessages, nullptr, GetCurrentThreadId());
-        Log("ready", 0, 0, 0);
-        if (std::getenv("TOVRIN_TEST_DPI_CHANGE") != nullptr) {
-            CloseHandle(CreateThread(nullptr, 0, ChangeDpi, nullptr, 0, nullptr));
-        }
+// Before main(): the program's start runs with the log in place.
+bool Install() {
+    const char* path = std::getenv("TOVRIN_MESSAGE_LOG");
+    if (path == nullptr || *path == '\0' || (logFile = std::fopen(path, "w")) == nullptr) {
+        return false;
     }
-};
+    DWORD old = 0;
+    VirtualProtect(&__imp_DefWindowProcW, sizeof(WindowCall), PAGE_READWRITE, &old);
+    systemDefault = __imp_DefWindowProcW;
+    __imp_DefWindowProcW = LoggedDefault;
+    VirtualProtect(&__imp_DefWindowProcW, sizeof(WindowCall), old, &old);
+    menuHook = SetWindowsHookExW(WH_CALLWNDPROC, MenuMessages, nullptr, GetCurrentThreadId());
+    Log("ready", 0, 0, 0);
+    if (std::getenv("TOVRIN_TEST_DPI_CHANGE") != nullptr) {
+        CloseHandle(CreateThread(nullptr, 0, ChangeDpi, nullptr, 0, nullptr));
+    }
+    return true;
+}
 
-const Installer installer;
+const bool installed = Install();
 
 } // namespace
