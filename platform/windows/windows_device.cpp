@@ -5,19 +5,21 @@
 // the game hears of a focus loss when its window is minimised (by the user, the taskbar or
 // another program), not when the keyboard focus merely moves; the game's own hiding minimises
 // it; and restoring it from the taskbar or alt-tab is the resume a second start asks for. F11 and
-// Alt+Enter switch full screen, the device's own business that the game never sees.
+// Alt+Enter switch full screen and F10 the scale, the device's own business that the game never
+// sees; the game has no menu, so no key takes the keyboard into the system's menu loop.
 //
-// Only the band of a frame that changed is sent to the window, scaled by the whole factor the
-// client area allows; WM_PAINT draws the frame shown last again. Waiting for input sleeps on the
-// message queue with no timeout, and the single-copy link's resume comes through that queue too:
-// an idle game costs nothing. A gamepad, while one is connected, wakes it to be read
-// (windows_gamepad.cpp).
+// Only the band of a frame that changed is scaled (as the desktop scales it: filling the window,
+// or by whole factors) and sent to the window; WM_PAINT draws the frame shown last again.
+// Waiting for input sleeps on the message queue with no timeout, and the single-copy link's
+// resume comes through that queue too: an idle game costs nothing (the pauses between animation
+// steps are windows_sleep.cpp's). A gamepad, while one is connected and the window is in front,
+// wakes it to be read (windows_gamepad.cpp).
 #include <windows.h>
 
 #include <dbt.h>
-#include <mmsystem.h>
 
 #include <cstdio>
+#include <cwchar>
 #include <string>
 
 #include "platform/device.h"
@@ -25,6 +27,7 @@
 #include "platform/link/link.h"
 #include "platform/link/link_windows.h"
 #include "platform/pacing/pacing.h"
+#include "platform/picture/picture_scale.h"
 #include "platform/window_place/window_place.h"
 #include "platform/windows/windows_device.h"
 #include "platform/windows/windows_gamepad.h"
@@ -35,11 +38,6 @@ namespace {
 // The icon resource's number in the program (tovrin.rc).
 constexpr int ICON_RESOURCE = 1;
 
-struct FrameInfo {
-    BITMAPINFOHEADER header;
-    DWORD masks[3];
-};
-
 HWND window = nullptr;
 std::wstring windowClass;
 bool shownOnce = false;
@@ -47,6 +45,7 @@ bool minimised = false; // by the host or by the program's own hiding
 bool penDown = false;   // a pen-down was handed over and its pen-up not yet
 POINT penAt{0, 0};      // where the captured mouse was last, in client pixels
 bool fullScreen = false;
+ScaleMode scaleMode = SCALE_FILL; // --integer-scale and F10: whole scales
 // A window manager between the system and the screen (Wine's X11 one) may answer the full-screen
 // size with a size of its own; the device asks again, this many times per switch.
 constexpr int32_t FULL_SCREEN_ASKS = 3;
@@ -55,9 +54,10 @@ static_assert(WINDOWS_WAKES_MESSAGE == WM_APP + 1, "the device's messages follow
 int32_t fullScreenAsksLeft = 0;
 RECT fullScreenArea{0, 0, 0, 0};
 WINDOWPLACEMENT placeBeforeFull{sizeof(WINDOWPLACEMENT), 0, 0, {0, 0}, {0, 0}, {0, 0, 0, 0}};
-uint32_t handedOver = 0; // CoreInput calls made by this device
-uint32_t wakes = 0;      // returns from the wait for input (WINDOWS_WAKES_MESSAGE)
-bool ringDrawn = false;  // the access layer's focus ring is on the window, around ringAt
+uint32_t handedOver = 0;    // CoreInput calls made by this device
+uint32_t wakes = 0;         // returns from the wait for input (WINDOWS_WAKES_MESSAGE)
+bool sessionEnding = false; // the user logs off or the system shuts down: the game ends now
+bool ringDrawn = false;     // the access layer's focus ring is on the window, around ringAt
 DeviceRect ringAt{0, 0, 0, 0};
 
 void Hand(DeviceInput input, int32_t a, int32_t b) {
@@ -65,74 +65,107 @@ void Hand(DeviceInput input, int32_t a, int32_t b) {
     CoreInput(input, a, b);
 }
 
-// The frame's rows `top` to `bottom` as a top-down 5-6-5 bitmap of the whole width.
-FrameInfo BandInfo(int32_t rows) {
-    FrameInfo info{};
-    info.header.biSize = sizeof(BITMAPINFOHEADER);
-    info.header.biWidth = DEVICE_WIDTH;
-    info.header.biHeight = -rows;
-    info.header.biPlanes = 1;
-    info.header.biBitCount = 16;
-    info.header.biCompression = BI_BITFIELDS;
-    info.masks[0] = 0xF800;
-    info.masks[1] = 0x07E0;
-    info.masks[2] = 0x001F;
-    return info;
-}
-
 PictureRect ClientPicture() {
     RECT client{};
     GetClientRect(window, &client);
-    return LetterboxRect(client.right - client.left, client.bottom - client.top);
+    return PicturePlace(scaleMode, client.right - client.left, client.bottom - client.top);
 }
 
-// Sends the band of `frame` to the window: at a whole scale only the band's own pixels; when the
-// window is smaller than the device, the whole picture, shrunk.
+// The window's own pixels, 32 bits each (0x00RRGGBB), that the picture is scaled into and sent
+// to the window from: the client area's size, kept in step with every frame shown.
+struct Canvas {
+    HDC dc;
+    HBITMAP bitmap;
+    HGDIOBJ firstBitmap; // the memory context's own, put back before a bitmap is freed
+    uint8_t* pixels;
+    int32_t width;
+    int32_t height;
+    bool drawn; // holds the bars and the whole of the frame shown last
+    bool tablesBuilt;
+    ColourTables tables;
+};
+
+Canvas canvas{};
+
+WindowPixels CanvasPixels() {
+    return WindowPixels{canvas.pixels, canvas.width * 4, canvas.width, canvas.height};
+}
+
+void FreeCanvas() {
+    if (canvas.bitmap != nullptr) {
+        SelectObject(canvas.dc, canvas.firstBitmap);
+        DeleteObject(canvas.bitmap);
+        canvas.bitmap = nullptr;
+        canvas.pixels = nullptr;
+    }
+    canvas.drawn = false;
+}
+
+// A canvas of the client area's size; false when there is none to be had (a window of no size).
+bool FitCanvas(int32_t width, int32_t height) {
+    if (canvas.pixels != nullptr && canvas.width == width && canvas.height == height) {
+        return true;
+    }
+    FreeCanvas();
+    if (width <= 0 || height <= 0) {
+        return false;
+    }
+    if (!canvas.tablesBuilt) {
+        BuildColourTables(&canvas.tables, 16, 8, 0);
+        canvas.tablesBuilt = true;
+    }
+    if (canvas.dc == nullptr && (canvas.dc = CreateCompatibleDC(nullptr)) == nullptr) {
+        return false;
+    }
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = -height; // rows from the top
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    void* bits = nullptr;
+    canvas.bitmap = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    if (canvas.bitmap == nullptr) {
+        return false;
+    }
+    canvas.firstBitmap = SelectObject(canvas.dc, canvas.bitmap);
+    canvas.pixels = static_cast<uint8_t*>(bits);
+    canvas.width = width;
+    canvas.height = height;
+    return true;
+}
+
+// Sends the band of `frame` to the window, scaled as the desktop scales it: sharp at any size,
+// or by whole factors. Only the window pixels that show the band are scaled and sent; a new
+// canvas (the window's size changed, the scale switched) takes the whole picture and its bars.
 void DrawBand(HDC dc, const uint8_t* frame, DeviceRect band) {
-    PictureRect picture = ClientPicture();
-    if (picture.width <= 0 || frame == nullptr) {
-        return;
-    }
-    if (picture.width % DEVICE_WIDTH != 0) {
-        band = DeviceRect{0, 0, DEVICE_WIDTH, DEVICE_HEIGHT};
-    }
-    int32_t scale = picture.width / DEVICE_WIDTH;
-    int32_t rows = band.bottom - band.top;
-    int32_t columns = band.right - band.left;
-    if (rows <= 0 || columns <= 0) {
-        return;
-    }
-    FrameInfo info = BandInfo(rows);
-    const uint8_t* first = frame + static_cast<size_t>(band.top) * DEVICE_WIDTH * 2;
-    SetStretchBltMode(dc, COLORONCOLOR);
-    if (scale >= 1) {
-        StretchDIBits(dc, picture.x + band.left * scale, picture.y + band.top * scale,
-                      columns * scale, rows * scale, band.left, 0, columns, rows, first,
-                      reinterpret_cast<const BITMAPINFO*>(&info), DIB_RGB_COLORS, SRCCOPY);
-    } else {
-        StretchDIBits(dc, picture.x, picture.y, picture.width, picture.height, 0, 0, DEVICE_WIDTH,
-                      DEVICE_HEIGHT, first, reinterpret_cast<const BITMAPINFO*>(&info),
-                      DIB_RGB_COLORS, SRCCOPY);
-    }
-}
-
-// The black bars around the picture.
-void PaintBars(HDC dc) {
     RECT client{};
     GetClientRect(window, &client);
-    PictureRect picture = ClientPicture();
-    auto black = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
-    RECT bars[4] = {
-        {0, 0, client.right, picture.y},
-        {0, picture.y + picture.height, client.right, client.bottom},
-        {0, picture.y, picture.x, picture.y + picture.height},
-        {picture.x + picture.width, picture.y, client.right, picture.y + picture.height},
-    };
-    for (const RECT& bar : bars) {
-        if (bar.right > bar.left && bar.bottom > bar.top) {
-            FillRect(dc, &bar, black);
-        }
+    if (frame == nullptr || !FitCanvas(client.right - client.left, client.bottom - client.top)) {
+        return;
     }
+    // GDI may still be drawing from the canvas; its pixels are written only after.
+    GdiFlush();
+    PictureRect picture = PicturePlace(scaleMode, canvas.width, canvas.height);
+    PictureRect area{0, 0, canvas.width, canvas.height};
+    if (!canvas.drawn) {
+        PaintBars(picture, CanvasPixels());
+        ScaleBand(canvas.tables, frame, WHOLE_DEVICE, picture, CanvasPixels());
+        canvas.drawn = true;
+    } else {
+        area = ScaleBand(canvas.tables, frame, band, picture, CanvasPixels());
+    }
+    if (area.width > 0 && area.height > 0) {
+        BitBlt(dc, area.x, area.y, area.width, area.height, canvas.dc, area.x, area.y, SRCCOPY);
+    }
+}
+
+// F10: whole scales with bars, or the picture filling the window.
+void ToggleScaleMode() {
+    scaleMode = scaleMode == SCALE_FILL ? SCALE_INTEGER : SCALE_FILL;
+    canvas.drawn = false;
+    InvalidateRect(window, nullptr, FALSE);
 }
 
 // Client pixels to the device pixel under them; false off the picture, unless `nearest` asks for
@@ -188,15 +221,87 @@ uint32_t KeysHeld(LPARAM keyData) {
            (GetKeyState(VK_LWIN) < 0 || GetKeyState(VK_RWIN) < 0 ? KEYBOARD_HELD_META : 0u);
 }
 
-// The window's frame around a client area, for this style.
+// The keys that would take the keyboard into the menu bar: the game has none.
+bool MenuKey(WPARAM key) {
+    return key == VK_F10 || key == VK_MENU || key == VK_LMENU || key == VK_RMENU;
+}
+
+// The per-monitor DPI calls of Windows 10 1607 and later, looked up when first needed: older
+// systems and Wine may lack them, and the program must start there too.
+using DpiForWindowCall = UINT(WINAPI*)(HWND);
+using FrameForDpiCall = BOOL(WINAPI*)(LPRECT, DWORD, BOOL, DWORD, UINT);
+
+struct DpiCalls {
+    bool lookedUp;
+    DpiForWindowCall dpiForWindow;
+    FrameForDpiCall frameForDpi;
+};
+
+DpiCalls dpiCalls{};
+
+template <typename Call> Call UserCall(const char* name) {
+    HMODULE user = GetModuleHandleW(L"user32.dll");
+    FARPROC call = user != nullptr ? GetProcAddress(user, name) : nullptr;
+    return reinterpret_cast<Call>(reinterpret_cast<void (*)()>(call));
+}
+
+// The DPI the window is shown at: its monitor's; before there is a window, the system's (the
+// primary monitor's), where the first window opens.
+UINT WindowDpi() {
+    if (!dpiCalls.lookedUp) {
+        dpiCalls.lookedUp = true;
+        dpiCalls.dpiForWindow = UserCall<DpiForWindowCall>("GetDpiForWindow");
+        dpiCalls.frameForDpi = UserCall<FrameForDpiCall>("AdjustWindowRectExForDpi");
+    }
+    if (window != nullptr && dpiCalls.dpiForWindow != nullptr) {
+        UINT dpi = dpiCalls.dpiForWindow(window);
+        if (dpi != 0) {
+            return dpi;
+        }
+    }
+    HDC screen = GetDC(nullptr);
+    int dpi = screen != nullptr ? GetDeviceCaps(screen, LOGPIXELSY) : 0;
+    ReleaseDC(nullptr, screen);
+    return dpi > 0 ? static_cast<UINT>(dpi) : USER_DEFAULT_SCREEN_DPI;
+}
+
+// The window's frame around a client area, for this style, at the window's own DPI: the frame's
+// borders and caption grow with the monitor's scaling.
 RECT FrameAround(DWORD style) {
     RECT frame{0, 0, 0, 0};
-    AdjustWindowRectEx(&frame, style, FALSE, 0);
+    UINT dpi = WindowDpi();
+    if (dpiCalls.frameForDpi == nullptr || !dpiCalls.frameForDpi(&frame, style, FALSE, 0, dpi)) {
+        frame = RECT{0, 0, 0, 0};
+        AdjustWindowRectEx(&frame, style, FALSE, 0);
+    }
     return frame;
 }
 
-// Full screen covers the window's monitor with the picture at its largest whole scale and bars;
-// leaving it gives the window back its frame, size and place.
+// The work area (the monitor less its taskbar) of the window's own monitor; before there is a
+// window, the primary monitor's, where the first window opens.
+PictureRect WorkArea() {
+    HMONITOR monitor = window != nullptr ? MonitorFromWindow(window, MONITOR_DEFAULTTONEAREST)
+                                         : MonitorFromPoint(POINT{0, 0}, MONITOR_DEFAULTTOPRIMARY);
+    MONITORINFO info{};
+    info.cbSize = sizeof(info);
+    RECT work{0, 0, DEVICE_WIDTH, DEVICE_HEIGHT};
+    if (monitor != nullptr && GetMonitorInfoW(monitor, &info)) {
+        work = info.rcWork;
+    } else {
+        SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+    }
+    return PictureRect{work.left, work.top, work.right - work.left, work.bottom - work.top};
+}
+
+// The first window's place: the largest whole scale that fits the work area with its frame.
+PictureRect FirstPlace(const RECT& frame) {
+    return FirstWindowPlace(WorkArea(),
+                            FrameBorders{-frame.top, -frame.left, frame.bottom, frame.right});
+}
+
+// Full screen covers the window's monitor, the picture placed on it as in a window (filling its
+// height, or at its largest whole scale with bars); leaving it gives the window back its frame,
+// size and place.
 void ToggleFullScreen() {
     DWORD style = static_cast<DWORD>(GetWindowLongPtrW(window, GWL_STYLE));
     if (!fullScreen) {
@@ -221,6 +326,31 @@ void ToggleFullScreen() {
                      SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOOWNERZORDER | SWP_FRAMECHANGED);
     }
     InvalidateRect(window, nullptr, FALSE);
+}
+
+// A message box of the game's, up on this thread: answered, as the player would.
+BOOL CALLBACK AnswerBox(HWND box, LPARAM) {
+    wchar_t name[16] = {};
+    if (GetClassNameW(box, name, 16) > 0 && std::wcscmp(name, L"#32770") == 0 &&
+        GetWindow(box, GW_OWNER) == window) {
+        EndDialog(box, IDOK);
+    }
+    return TRUE;
+}
+
+// The session ends as a request to end from the host does elsewhere: the close is queued ahead
+// of the rest, a box that is up is answered and every pause after it is cut short, so the
+// program has ended before the system would take it down.
+void EndSession() {
+    sessionEnding = true;
+    Hand(INPUT_CLOSE, 0, 0);
+    EnumThreadWindows(GetCurrentThreadId(), AnswerBox, 0);
+}
+
+void StartFailed(const char* what, DWORD error) {
+    char line[160];
+    std::snprintf(line, sizeof line, "%s (error %lu)", what, error);
+    WindowsStartFailed(line);
 }
 
 void PenUp(int32_t x, int32_t y) {
@@ -300,7 +430,13 @@ LRESULT CALLBACK WindowProcedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM 
     case WM_PAINT: {
         PAINTSTRUCT paint;
         HDC dc = BeginPaint(hwnd, &paint);
-        PaintBars(dc);
+        if (CoreShownFrame() == nullptr) {
+            RECT client{};
+            GetClientRect(hwnd, &client);
+            FillRect(dc, &client, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+        }
+        // The whole picture and its bars, from the frame shown last.
+        canvas.drawn = false;
         DrawBand(dc, CoreShownFrame(), DeviceRect{0, 0, DEVICE_WIDTH, DEVICE_HEIGHT});
         ringDrawn = false;
         UpdateRing(dc, DeviceRect{0, 0, DEVICE_WIDTH, DEVICE_HEIGHT});
@@ -344,18 +480,32 @@ LRESULT CALLBACK WindowProcedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM 
         // least, or the first window's when the desktop was smaller.
         auto* limits = reinterpret_cast<MINMAXINFO*>(lParam);
         RECT frame = FrameAround(WS_OVERLAPPEDWINDOW);
-        RECT work{0, 0, DEVICE_WIDTH, DEVICE_HEIGHT};
-        SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
-        PictureRect first = FirstWindowPlace(
-            PictureRect{work.left, work.top, work.right - work.left, work.bottom - work.top},
-            FrameBorders{-frame.top, -frame.left, frame.bottom, frame.right});
-        PictureRect minimum = MinimumWindowSize(first);
+        PictureRect minimum = MinimumWindowSize(FirstPlace(frame));
         limits->ptMinTrackSize.x = minimum.width + frame.right - frame.left;
         limits->ptMinTrackSize.y = minimum.height + frame.bottom - frame.top;
         return 0;
     }
+    case WM_DPICHANGED:
+        // Moved to a monitor of another scaling, or its scaling changed: the system's suggested
+        // rectangle keeps the window's size in the new monitor's terms, and the picture fills
+        // it. Full screen stays on its monitor's pixels.
+        if (!fullScreen && lParam != 0) {
+            const RECT* suggested = reinterpret_cast<const RECT*>(lParam);
+            SetWindowPos(hwnd, nullptr, suggested->left, suggested->top,
+                         suggested->right - suggested->left, suggested->bottom - suggested->top,
+                         SWP_NOZORDER | SWP_NOACTIVATE);
+        }
+        return 0;
     case WM_CLOSE:
         Hand(INPUT_CLOSE, 0, 0);
+        return 0;
+    case WM_QUERYENDSESSION:
+        // Nothing to save and nothing to ask: the session may end.
+        return TRUE;
+    case WM_ENDSESSION:
+        if (wParam != FALSE) {
+            EndSession();
+        }
         return 0;
     case WM_LBUTTONDOWN: {
         int32_t x = 0;
@@ -390,19 +540,40 @@ LRESULT CALLBACK WindowProcedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM 
             PenUp(penAt.x, penAt.y);
         }
         return 0;
+    case WM_SYSCHAR:
+        // Alt with any other key would look for a menu item of that letter and beep at finding
+        // none; Alt+Space opens the window menu, as every window's does.
+        if (wParam != ' ') {
+            return 0;
+        }
+        break;
+    case WM_SYSCOMMAND:
+        // The menu key with no character (F10, a lone Alt, or any program's post) would take the
+        // keyboard into a menu the game does not have; with a character, it would beep.
+        if ((wParam & 0xFFF0) == SC_KEYMENU && lParam != ' ') {
+            return 0;
+        }
+        break;
     case WM_KEYDOWN:
     case WM_SYSKEYDOWN: {
         uint32_t name = KeyName(wParam);
         uint32_t held = KeysHeld(lParam);
         bool repeat = (lParam & (1 << 30)) != 0;
-        // Full screen is the device's own; F10 and Alt's other keys stay the system's.
-        if (KeyboardKeyCommand(name, held) == KEYBOARD_FULL_SCREEN) {
-            if (!repeat) {
+        // Full screen and the scale mode are the device's own; Alt's other keys stay the
+        // system's, but for the menu keys: the game has no menu to take the keyboard into.
+        KeyboardCommand command = KeyboardKeyCommand(name, held);
+        if (command != KEYBOARD_NO_COMMAND) {
+            if (!repeat && command == KEYBOARD_FULL_SCREEN) {
                 ToggleFullScreen();
+            } else if (!repeat) {
+                ToggleScaleMode();
             }
             return 0;
         }
         if (message == WM_SYSKEYDOWN) {
+            if (MenuKey(wParam)) {
+                return 0;
+            }
             break;
         }
         if (KeyboardVirtualKey(name) != 0) {
@@ -418,10 +589,13 @@ LRESULT CALLBACK WindowProcedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM 
     case WM_KEYUP:
     case WM_SYSKEYUP: {
         uint32_t name = KeyName(wParam);
-        if (KeyboardKeyCommand(name, KeysHeld(lParam)) == KEYBOARD_FULL_SCREEN) {
+        if (KeyboardKeyCommand(name, KeysHeld(lParam)) != KEYBOARD_NO_COMMAND) {
             return 0;
         }
         if (message == WM_SYSKEYUP) {
+            if (MenuKey(wParam)) {
+                return 0;
+            }
             break;
         }
         if (KeyboardVirtualKey(name) != 0) {
@@ -482,23 +656,17 @@ bool DeviceOpenWindow(const char* title, const char* className, const DeviceIcon
                                                         IMAGE_ICON, GetSystemMetrics(SM_CXSMICON),
                                                         GetSystemMetrics(SM_CYSMICON), 0));
     if (RegisterClassExW(&description) == 0) {
-        std::fprintf(stderr, "tovrin: the system cannot register the window class (error %lu)\n",
-                     GetLastError());
+        StartFailed("the system cannot register the game's window class", GetLastError());
         return false;
     }
-    RECT work{0, 0, DEVICE_WIDTH, DEVICE_HEIGHT};
-    SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
     RECT frame = FrameAround(WS_OVERLAPPEDWINDOW);
-    PictureRect place = FirstWindowPlace(
-        PictureRect{work.left, work.top, work.right - work.left, work.bottom - work.top},
-        FrameBorders{-frame.top, -frame.left, frame.bottom, frame.right});
+    PictureRect place = FirstPlace(frame);
     window = CreateWindowExW(
         0, windowClass.c_str(), Wide(title).c_str(), WS_OVERLAPPEDWINDOW, place.x + frame.left,
         place.y + frame.top, place.width + frame.right - frame.left,
         place.height + frame.bottom - frame.top, nullptr, nullptr, instance, nullptr);
     if (window == nullptr) {
-        std::fprintf(stderr, "tovrin: the system cannot give a window (error %lu)\n",
-                     GetLastError());
+        StartFailed("the system cannot give a window", GetLastError());
         return false;
     }
     shownOnce = false;
@@ -536,6 +704,8 @@ void DeviceShowWindow(bool visible, bool raise) {
 
 void DeviceShowFrame(const uint8_t* frame, DeviceRect changed) {
     if (window == nullptr || !IsWindowVisible(window) || IsIconic(window)) {
+        // The canvas no longer holds the frame shown last: the next drawing takes it whole.
+        canvas.drawn = false;
         return;
     }
     HDC dc = GetDC(window);
@@ -545,6 +715,9 @@ void DeviceShowFrame(const uint8_t* frame, DeviceRect changed) {
 }
 
 int32_t DeviceMessageBox(const char* text, const char* caption) {
+    if (sessionEnding) {
+        return 1;
+    }
     int answer = MessageBoxW(window, Wide(text).c_str(), Wide(caption).c_str(), MB_OK);
     return answer == IDOK ? 1 : 0;
 }
@@ -557,15 +730,9 @@ uint32_t DeviceTicks() {
     return GetTickCount();
 }
 
-void DeviceSleep(uint32_t milliseconds) {
-    // The system's tick is 15.6 ms; the animation steps are 4 to 20 ms. The finer tick is asked
-    // for only while the game sleeps between steps.
-    timeBeginPeriod(1);
-    Sleep(milliseconds);
-    timeEndPeriod(1);
-}
-
 bool DeviceWaitForInput(uint32_t timeoutMs) {
+    // The handler that paused is over.
+    WindowsEndPauses();
     WindowsApplySeed();
     uint32_t before = handedOver;
     uint32_t start = DeviceTicks();
@@ -575,7 +742,8 @@ bool DeviceWaitForInput(uint32_t timeoutMs) {
     }
     for (;;) {
         DrainMessages();
-        handedOver += WindowsPadsRead(window != nullptr && GetForegroundWindow() == window);
+        bool inFront = window != nullptr && GetForegroundWindow() == window;
+        handedOver += WindowsPadsRead(inFront);
         if (handedOver != before) {
             return true;
         }
@@ -586,7 +754,7 @@ bool DeviceWaitForInput(uint32_t timeoutMs) {
             left = WaitLeftMs(start, DeviceTicks(), timeoutMs);
         }
         // INFINITE with no pad: then only a message or the caller's timeout wakes the wait.
-        DWORD padMs = WindowsPadsWaitMs();
+        DWORD padMs = WindowsPadsWaitMs(inFront);
         bool forPads = padMs < left;
         DWORD woke = MsgWaitForMultipleObjectsEx(0, nullptr, forPads ? padMs : left, QS_ALLINPUT,
                                                  MWMO_INPUTAVAILABLE);
@@ -597,10 +765,20 @@ bool DeviceWaitForInput(uint32_t timeoutMs) {
     }
 }
 
+bool WindowsSessionEnding() {
+    return sessionEnding;
+}
+
+void WindowsSetScaleMode(bool wholeScales) {
+    scaleMode = wholeScales ? SCALE_INTEGER : SCALE_FILL;
+}
+
 void WindowsCloseWindow() {
+    WindowsEndPauses();
     WindowsPadsStop();
     if (window != nullptr) {
         DestroyWindow(window);
         window = nullptr;
     }
+    FreeCanvas();
 }

@@ -6,7 +6,9 @@
 // nothing: nothing polls until the window hears of a new device (WM_DEVICECHANGE, for the
 // human-interface class it registers and for any change of the device tree), and only then are
 // XInput's slots looked at, for a second, since a pad's driver may announce it before XInput
-// has it. While a pad is connected the wait wakes every WINDOWS_PAD_POLL_MS to read it.
+// has it. While a pad is connected and the window is in front the wait wakes every
+// WINDOWS_PAD_POLL_MS to read it; behind another program's window nothing is read (the readings
+// would be dropped), so an idle game costs nothing with a pad plugged in either.
 #include "platform/windows/windows_gamepad.h"
 
 #include <dbt.h>
@@ -40,6 +42,7 @@ struct Pads {
     Slot slots[XUSER_MAX_COUNT];
     bool settling;
     DWORD settleEnd; // GetTickCount's value when the slots stop being looked at
+    bool away;       // the window was behind another program's at the last reading
 };
 
 Pads pads{};
@@ -158,22 +161,35 @@ void WindowsPadsDeviceChanged() {
     }
 }
 
-DWORD WindowsPadsWaitMs() {
-    return pads.settling || AnyConnected() ? WINDOWS_PAD_POLL_MS : INFINITE;
+DWORD WindowsPadsWaitMs(bool inFront) {
+    return inFront && (pads.settling || AnyConnected()) ? WINDOWS_PAD_POLL_MS : INFINITE;
 }
 
-uint32_t WindowsPadsRead(bool act) {
+uint32_t WindowsPadsRead(bool inFront) {
     if (pads.getState == nullptr) {
+        return 0;
+    }
+    if (!inFront) {
+        pads.away = true;
         return 0;
     }
     if (pads.settling && static_cast<int32_t>(GetTickCount() - pads.settleEnd) >= 0) {
         pads.settling = false;
     }
+    if (pads.away) {
+        // Back in front: every slot looked at once, since a pad may have come or gone
+        // meanwhile; what was pressed while away counts for nothing.
+        pads.away = false;
+        for (DWORD index = 0; index < XUSER_MAX_COUNT; ++index) {
+            ReadSlot(index, false);
+        }
+        return 0;
+    }
     uint32_t handed = 0;
     for (DWORD index = 0; index < XUSER_MAX_COUNT; ++index) {
         // A slot without a pad is slow to ask: only while a device may have just come.
         if (pads.slots[index].connected || pads.settling) {
-            handed += ReadSlot(index, act);
+            handed += ReadSlot(index, true);
         }
     }
     return handed;

@@ -16,47 +16,28 @@
 
 namespace {
 
-// A windowed program is given no console. Its words go where its output was sent (a file, a
-// pipe), or else to the console of the program that started it.
-void Print(const std::string& text) {
-    HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
-    DWORD type =
-        out == nullptr || out == INVALID_HANDLE_VALUE ? FILE_TYPE_UNKNOWN : GetFileType(out);
-    DWORD mode = 0;
-    bool usable = type == FILE_TYPE_DISK || type == FILE_TYPE_PIPE ||
-                  (type == FILE_TYPE_CHAR && GetConsoleMode(out, &mode));
-    if (!usable) {
-        if (!AttachConsole(ATTACH_PARENT_PROCESS)) {
-            return;
-        }
-        out = CreateFileW(L"CONOUT$", GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                          OPEN_EXISTING, 0, nullptr);
-        if (out == INVALID_HANDLE_VALUE) {
-            return;
+// Windows' own commands answer "/?" with their usage: so does the game, as it answers --help.
+CommandLineAction ReadWindowsCommandLine(int argc, char** argv) {
+    for (int i = 1; i < argc && std::strcmp(argv[i], "--") != 0; ++i) {
+        if (std::strcmp(argv[i], "/?") == 0) {
+            return COMMAND_HELP;
         }
     }
-    // Lines end as Windows text does.
-    std::string lines;
-    for (char c : text) {
-        if (c == '\n') {
-            lines += '\r';
-        }
-        lines += c;
-    }
-    DWORD written = 0;
-    WriteFile(out, lines.data(), static_cast<DWORD>(lines.size()), &written, nullptr);
+    return ReadCommandLine(argc, argv);
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
-    switch (ReadCommandLine(argc, argv)) {
+    // DLLs the program or the system loads for it later come from the system's folder only,
+    // never from the program's folder or the current one, where anybody may have put a DLL.
+    SetDefaultDllDirectories(LOAD_LIBRARY_SEARCH_SYSTEM32);
+    switch (ReadWindowsCommandLine(argc, argv)) {
     case COMMAND_HELP:
-        // The picture is always at a whole scale here: no --integer-scale to offer.
-        Print(HelpText(false));
+        WindowsPrint(false, HelpText(true).c_str());
         return 0;
     case COMMAND_VERSION:
-        Print(VersionText(TOVRIN_VERSION));
+        WindowsPrint(false, VersionText(TOVRIN_VERSION).c_str());
         return 0;
     case COMMAND_RUN:
         break;
@@ -70,6 +51,7 @@ int main(int argc, char** argv) {
             }
         }
     }
+    WindowsSetScaleMode(AsksForIntegerScale(argc, argv));
     int32_t result = CoreRunProgram("");
     WindowsCloseWindow();
     return result;
