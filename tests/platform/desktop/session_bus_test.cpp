@@ -9,12 +9,14 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/platform/desktop/x_test_client.h"
@@ -168,12 +170,20 @@ TEST_F(SessionBusTest, WithoutASessionBusNoStartLaunchesOneAndOneCopyRuns) {
     }
     uint64_t window = XTestWaitForWindow(&x, "Tovrin", WAIT_MS);
     ASSERT_NE(window, 0u);
+    // Every start but one hands over and ends; their ends are waited for together.
     int32_t ended = 0;
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(WAIT_MS);
+    while (ended < STARTS - 1 && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        ended = 0;
+        for (XTestChild& child : children) {
+            ended += XTestWaitExit(&child, 0) ? 1 : 0;
+        }
+    }
     XTestChild* running = nullptr;
     for (XTestChild& child : children) {
-        if (XTestWaitExit(&child, ended < STARTS - 1 ? WAIT_MS : 1000)) {
+        if (child.exitStatus >= 0) {
             EXPECT_TRUE(ExitedWithZero(child)) << XTestReadErrors(&child);
-            ended++;
         } else {
             running = &child;
         }
