@@ -6,6 +6,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
+#include <X11/extensions/Xdamage.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -786,6 +787,86 @@ bool XTestScreenshotArea(XTestDisplay* display, uint64_t window, const XTestGeom
     return true;
 }
 
+bool XTestWatchDrawing(XTestDisplay* display, uint64_t window, XTestDrawingWatch* watch) {
+    Display* connection = Connection(display);
+    int errorBase = 0;
+    if (connection == nullptr ||
+        !XDamageQueryExtension(connection, &watch->eventBase, &errorBase)) {
+        return false;
+    }
+    XTestStopWatching(display, watch);
+    // Every drawing request is reported with its rectangle; nothing needs to be acknowledged.
+    watch->damage = XDamageCreate(connection, window, XDamageReportRawRectangles);
+    XSync(connection, False);
+    return watch->damage != 0;
+}
+
+bool XTestWaitDrawing(XTestDisplay* display, XTestDrawingWatch* watch, int32_t timeoutMs,
+                      XTestDrawing* drawing) {
+    Display* connection = Connection(display);
+    if (connection == nullptr || watch->damage == 0) {
+        return false;
+    }
+    int64_t deadline = NowMs() + timeoutMs;
+    for (;;) {
+        XEvent event;
+        // Looks in Xlib's queue and reads what the connection holds, never waiting.
+        while (XCheckTypedEvent(connection, watch->eventBase + XDamageNotify, &event)) {
+            const auto& notify = reinterpret_cast<const XDamageNotifyEvent&>(event);
+            if (notify.damage != watch->damage) {
+                continue; // an earlier watch's
+            }
+            drawing->area =
+                XTestGeometry{notify.area.x, notify.area.y, notify.area.width, notify.area.height};
+            drawing->serverTime = static_cast<uint32_t>(notify.timestamp);
+            return true;
+        }
+        int64_t left = deadline - NowMs();
+        if (left <= 0) {
+            return false;
+        }
+        pollfd watched{ConnectionNumber(connection), POLLIN, 0};
+        poll(&watched, 1, static_cast<int>(left));
+    }
+}
+
+void XTestStopWatching(XTestDisplay* display, XTestDrawingWatch* watch) {
+    Display* connection = Connection(display);
+    if (connection == nullptr || watch->damage == 0) {
+        return;
+    }
+    XDamageDestroy(connection, watch->damage);
+    XSync(connection, False);
+    XEvent event;
+    while (XCheckTypedEvent(connection, watch->eventBase + XDamageNotify, &event)) {
+    }
+    watch->damage = 0;
+}
+
+uint32_t XTestServerTime(XTestDisplay* display) {
+    Display* connection = Connection(display);
+    if (connection == nullptr) {
+        return 0;
+    }
+    // A property change on the root carries the server's time; appending nothing changes nothing.
+    Window root = DefaultRootWindow(connection);
+    Atom name = XInternAtom(connection, "TOVRIN_TEST_CLOCK", False);
+    XWindowAttributes attributes{};
+    XGetWindowAttributes(connection, root, &attributes);
+    XSelectInput(connection, root, attributes.your_event_mask | PropertyChangeMask);
+    XChangeProperty(connection, root, name, XA_CARDINAL, 32, PropModeAppend, nullptr, 0);
+    XSync(connection, False);
+    XEvent event;
+    uint32_t time = 0;
+    while (XCheckTypedWindowEvent(connection, root, PropertyNotify, &event)) {
+        if (event.xproperty.atom == name) {
+            time = static_cast<uint32_t>(event.xproperty.time);
+        }
+    }
+    XSelectInput(connection, root, attributes.your_event_mask);
+    return time;
+}
+
 bool XTestWritePpm(const XTestImage& image, const std::string& path) {
     FILE* file = std::fopen(path.c_str(), "wb");
     if (file == nullptr) {
@@ -840,6 +921,28 @@ bool XTestButton(XTestDisplay* display, uint64_t window, int32_t x, int32_t y, b
     XTestFakeButtonEvent(connection, 1, down ? True : False, CurrentTime);
     XSync(connection, False);
     return true;
+}
+
+bool XTestSendButton(XTestDisplay* display, uint64_t window, int32_t x, int32_t y, bool down) {
+    Display* connection = Connection(display);
+    if (connection == nullptr) {
+        return false;
+    }
+    XEvent event{};
+    event.xbutton.type = down ? ButtonPress : ButtonRelease;
+    event.xbutton.display = connection;
+    event.xbutton.window = window;
+    event.xbutton.root = DefaultRootWindow(connection);
+    event.xbutton.time = CurrentTime;
+    event.xbutton.x = x;
+    event.xbutton.y = y;
+    event.xbutton.state = down ? 0 : Button1Mask;
+    event.xbutton.button = Button1;
+    event.xbutton.same_screen = True;
+    long mask = down ? ButtonPressMask : ButtonReleaseMask;
+    bool sent = XSendEvent(connection, window, False, mask, &event) != 0;
+    XSync(connection, False);
+    return sent;
 }
 
 bool XTestWheel(XTestDisplay* display, uint64_t window, int32_t x, int32_t y, bool up) {
