@@ -12,6 +12,7 @@
 #include <cstdint>
 
 #include "platform/desktop/desktop_geometry.h"
+#include "platform/desktop/desktop_trace.h"
 
 // The window, null until the program opens it and after main() closed it.
 extern SDL_Window* desktopWindow;

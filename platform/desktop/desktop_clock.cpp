@@ -3,6 +3,7 @@
 #include <chrono>
 
 #include "platform/desktop/desktop_pacing.h"
+#include "platform/desktop/desktop_trace.h"
 #include "platform/desktop/desktop_wait.h"
 #include "platform/device.h"
 #include "platform/link/link.h"
@@ -32,6 +33,7 @@ uint32_t DeviceTicks() {
 // the rest of an animation nobody will see is lost.
 void DeviceSleep(uint32_t milliseconds) {
     int64_t now = NowUs();
+    DesktopTrace("pause %u", milliseconds);
     pauseEndUs = PauseEnd(pauseEndUs, now, int64_t{milliseconds} * 1000);
     while (!CloseSignalled() && now < pauseEndUs) {
         uint32_t woke = WaitForHandlesUs(-1, LinkWaitHandle(), pauseEndUs - now);
