@@ -329,6 +329,7 @@ void Pen(bool down, int32_t windowX, int32_t windowY) {
 }
 
 void HandleWindowEvent(const SDL_WindowEvent& event) {
+    penEventTime = 0; // a pen lifted here comes from no X event of its own
     switch (event.event) {
     case SDL_WINDOWEVENT_HIDDEN:
         // A window taken off the screen takes the pointer's hold with it: the release of a held
