@@ -141,21 +141,17 @@ bool ReadFrame(Storm* s, Frame* frame) {
     }
     PictureRect p = Picture(g);
     XTestImage image;
-    if (!XTestScreenshotArea(&s->x, s->window, XTestGeometry{p.x, p.y, p.width, p.height},
-                             &image)) {
+    if (!XTestScreenshotCells(&s->x, s->window, XTestGeometry{p.x, p.y, p.width, p.height},
+                              DEVICE_WIDTH, DEVICE_HEIGHT, &image)) {
         return false;
     }
     frame->assign(static_cast<size_t>(DEVICE_WIDTH) * DEVICE_HEIGHT * 2, 0);
-    for (int32_t dy = 0; dy < DEVICE_HEIGHT; ++dy) {
-        int32_t y = (2 * dy + 1) * p.height / (2 * DEVICE_HEIGHT);
-        for (int32_t dx = 0; dx < DEVICE_WIDTH; ++dx) {
-            int32_t x = (2 * dx + 1) * p.width / (2 * DEVICE_WIDTH);
-            const uint8_t* rgb = &image.rgb[(static_cast<size_t>(y) * image.width + x) * 3];
-            uint16_t value =
-                static_cast<uint16_t>((rgb[0] >> 3) << 11 | (rgb[1] >> 2) << 5 | rgb[2] >> 3);
-            (*frame)[2 * (dy * DEVICE_WIDTH + dx)] = static_cast<uint8_t>(value);
-            (*frame)[2 * (dy * DEVICE_WIDTH + dx) + 1] = static_cast<uint8_t>(value >> 8);
-        }
+    for (size_t i = 0; i < static_cast<size_t>(DEVICE_WIDTH) * DEVICE_HEIGHT; ++i) {
+        const uint8_t* rgb = &image.rgb[i * 3];
+        uint16_t value =
+            static_cast<uint16_t>((rgb[0] >> 3) << 11 | (rgb[1] >> 2) << 5 | rgb[2] >> 3);
+        (*frame)[2 * i] = static_cast<uint8_t>(value);
+        (*frame)[2 * i + 1] = static_cast<uint8_t>(value >> 8);
     }
     return true;
 }
@@ -582,10 +578,11 @@ struct Held {
     double woke = -1;      // the game woke (for the press, when it was asleep)
     double taken = -1;     // it handed the press to the game
     double presented = -1; // its first present after that
+    double answering = -1; // its last present up to the answer on the screen
     double serverHad = -1; // the X server's time of the press event
 };
 
-Held ReadTrace(Storm* s, int64_t tapUs) {
+Held ReadTrace(Storm* s, int64_t tapUs, double answerMs) {
     Held held;
     FILE* file = std::fopen(s->trace.c_str(), "r");
     if (file == nullptr) {
@@ -622,8 +619,14 @@ Held ReadTrace(Storm* s, int64_t tapUs) {
                     held.serverHad = static_cast<int32_t>(static_cast<uint32_t>(xtime) - tapServer);
                 }
             }
-        } else if (kind == "present" && held.presented < 0) {
-            held.presented = at;
+        } else if (kind == "present") {
+            if (held.presented < 0) {
+                held.presented = at;
+            }
+            // The server's clock counts whole milliseconds.
+            if (at <= answerMs + 1) {
+                held.answering = at;
+            }
         }
     }
     std::fclose(file);
@@ -670,11 +673,9 @@ bool Check(Storm* s, int32_t retries = 0) {
             !XTestWaitDrawing(&s->x, &s->watch, static_cast<int32_t>(left), &drawing)) {
             break;
         }
-        // The picture is read after the last drawing reported so far, so the answer is timed
-        // by the server's own clock of that drawing: neither the read nor the storm's own delay
-        // in hearing of it counts.
-        while (XTestWaitDrawing(&s->x, &s->watch, 0, &drawing)) {
-        }
+        // Each drawing in turn, timed by the server's own clock of it: neither the read nor the
+        // storm's own delay in hearing of it counts. The read, a few milliseconds, may see the
+        // next step of an animation as well, which makes the answer at most that step early.
         if (!SamePlace(XTestWindowGeometry(&s->x, s->window), g)) {
             break; // a new place is a new picture, but no answer
         }
@@ -703,15 +704,15 @@ bool Check(Storm* s, int32_t retries = 0) {
     s->within[took <= ANSWER_MS ? 0 : took <= 250 ? 1 : took <= 1000 ? 2 : 3] += 1;
     if (took > ANSWER_MS) {
         ++s->late;
-        Held held = ReadTrace(s, startUs);
+        Held held = ReadTrace(s, startUs, static_cast<double>(took));
         // Where the time went: before the game had the press (the server's handling and
         // delivery of it, when the game was asleep), in the game from then to its present, and
         // after the present until the server reported the drawing.
         const char* blame = "untraced";
-        if (held.taken >= 0 && held.presented >= 0) {
+        if (held.taken >= 0 && held.answering >= 0) {
             double from = held.idle && held.woke >= 0 ? held.woke : 0;
-            double inGame = held.presented - from;
-            double outside = from + (static_cast<double>(tookUs) / 1000.0 - held.presented);
+            double inGame = held.answering - from;
+            double outside = from + std::max(0.0, static_cast<double>(took) - held.answering);
             blame = inGame >= outside ? "the game" : "the X server";
             ++(inGame >= outside ? s->heldByGame : s->heldByServer);
         } else {
@@ -720,10 +721,11 @@ bool Check(Storm* s, int32_t retries = 0) {
         std::fprintf(stderr,
                      "storm: check %lld drawn after %lld ms, held by %s: the game %s at the "
                      "tap; the server stamped the press at %.1f ms, the game woke at %.1f, took "
-                     "the press at %.1f and presented at %.1f; before it:\n",
+                     "the press at %.1f, presented at %.1f and last before the answer at %.1f; "
+                     "before it:\n",
                      static_cast<long long>(s->checks), static_cast<long long>(took), blame,
                      held.idle ? "slept" : "was busy", held.serverHad, held.woke, held.taken,
-                     held.presented);
+                     held.presented, held.answering);
         size_t from = s->recent.size() > 8 ? s->recent.size() - 8 : 0;
         for (size_t i = from; i < s->recent.size(); ++i) {
             std::fprintf(stderr, "    %s\n", s->recent[i].c_str());

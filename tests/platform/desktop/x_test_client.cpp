@@ -867,6 +867,44 @@ uint32_t XTestServerTime(XTestDisplay* display) {
     return time;
 }
 
+bool XTestScreenshotCells(XTestDisplay* display, uint64_t window, const XTestGeometry& area,
+                          int32_t columns, int32_t rows, XTestImage* image) {
+    Display* connection = Connection(display);
+    if (connection == nullptr || area.width <= 0 || area.height <= 0 || columns <= 0 || rows <= 0) {
+        return false;
+    }
+    XSync(connection, False);
+    XImage* shot = XGetImage(connection, window, area.x, area.y, static_cast<unsigned>(area.width),
+                             static_cast<unsigned>(area.height), AllPlanes, ZPixmap);
+    if (shot == nullptr) {
+        return false;
+    }
+    const unsigned long masks[3] = {shot->red_mask, shot->green_mask, shot->blue_mask};
+    int shifts[3];
+    unsigned long tops[3];
+    for (int c = 0; c < 3; ++c) {
+        shifts[c] = MaskShift(masks[c]);
+        tops[c] = masks[c] == 0 ? 1 : masks[c] >> shifts[c];
+    }
+    image->width = columns;
+    image->height = rows;
+    image->rgb.assign(static_cast<size_t>(columns) * rows * 3, 0);
+    for (int32_t row = 0; row < rows; ++row) {
+        int32_t y = static_cast<int32_t>((2 * int64_t{row} + 1) * area.height / (2 * rows));
+        for (int32_t column = 0; column < columns; ++column) {
+            int32_t x =
+                static_cast<int32_t>((2 * int64_t{column} + 1) * area.width / (2 * columns));
+            unsigned long pixel = XGetPixel(shot, x, y);
+            uint8_t* out = &image->rgb[(static_cast<size_t>(row) * columns + column) * 3];
+            for (int c = 0; c < 3; ++c) {
+                out[c] = static_cast<uint8_t>(((pixel & masks[c]) >> shifts[c]) * 255 / tops[c]);
+            }
+        }
+    }
+    XDestroyImage(shot);
+    return true;
+}
+
 bool XTestWritePpm(const XTestImage& image, const std::string& path) {
     FILE* file = std::fopen(path.c_str(), "wb");
     if (file == nullptr) {

@@ -160,6 +160,11 @@ void XTestStopWatching(XTestDisplay* display, XTestDrawingWatch* watch);
 // The server's clock in milliseconds, the clock of its events and drawing reports.
 uint32_t XTestServerTime(XTestDisplay* display);
 
+// The pixels at the middles of a grid of columns x rows equal cells over the area (window
+// coordinates, on the screen), as an image of columns x rows: what a picture scaled up from that
+// size shows of each of its pixels, read without converting all the others.
+bool XTestScreenshotCells(XTestDisplay* display, uint64_t window, const XTestGeometry& area,
+                          int32_t columns, int32_t rows, XTestImage* image);
 // Writes the image as a binary PPM, for a person to look at when a comparison fails.
 bool XTestWritePpm(const XTestImage& image, const std::string& path);
 
