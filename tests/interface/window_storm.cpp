@@ -96,7 +96,7 @@ struct Storm {
     int64_t heldByGame = 0;
     int64_t heldByServer = 0;
     int64_t untraced = 0;
-    int64_t moved = 0;       // checks aimed again: the window moved under the tap
+    int64_t moved = 0;       // checks aimed again: the window moved or changed away from the tap
     int64_t ringed = 0;      // panels found with the focus ring over them
     int64_t within[4] = {};  // up to 100 ms, 250 ms, 1 s, and later
     int64_t slowSeconds = 0; // second starts that took over 10 s to end
@@ -658,6 +658,8 @@ bool Check(Storm* s, int32_t retries = 0) {
         Fail(s, "the X server reports no drawing (no damage extension)");
         return false;
     }
+    // What lies over the window when it is tapped, told with a late answer.
+    std::vector<std::string> above = XTestWindowsAbove(&s->x, s->window);
     int64_t startUs = NowUs();
     uint32_t tapServer = static_cast<uint32_t>(startUs / 1000 + s->serverOffset);
     XTestButton(&s->x, s->window, wx, wy, true);
@@ -666,6 +668,7 @@ bool Check(Storm* s, int32_t retries = 0) {
     // hold the server while the game's answer waits.
     Frame now;
     int64_t tookUs = -1;
+    bool changedElsewhere = false;
     XTestDrawing drawing;
     for (;;) {
         int64_t left = FAULT_MS - (NowUs() - startUs) / 1000;
@@ -680,18 +683,26 @@ bool Check(Storm* s, int32_t retries = 0) {
             break; // a new place is a new picture, but no answer
         }
         if (ReadFrame(s, &now) && now != still) {
-            int32_t drawnMs = static_cast<int32_t>(drawing.serverTime - tapServer);
-            tookUs = std::max<int64_t>(0, drawnMs) * 1000;
-            break;
+            // The answer shows where the tap went (a pressed button, a panel on its way); a
+            // change only elsewhere is the host's (a window that covered ours going away) or a
+            // ring the tap took away.
+            if (Region(now, answer.rect) != Region(still, answer.rect)) {
+                int32_t drawnMs = static_cast<int32_t>(drawing.serverTime - tapServer);
+                tookUs = std::max<int64_t>(0, drawnMs) * 1000;
+                break;
+            }
+            changedElsewhere = true;
         }
     }
     XTestStopWatching(&s->x, &s->watch);
     XTestButton(&s->x, s->window, wx, wy, false);
     if (tookUs < 0) {
         XTestGeometry after = XTestWindowGeometry(&s->x, s->window);
-        if (!SamePlace(after, g) && retries < 3) {
-            // The window moved under the tap (a switch the game took late): aim again.
-            Note(s, "the window moved under the check; again");
+        if ((!SamePlace(after, g) || changedElsewhere) && retries < 3) {
+            // The window moved under the tap (a switch the game took late), or what it showed
+            // before the tap was not the game's picture: aim again.
+            Note(s, changedElsewhere ? "the picture changed away from the check; again"
+                                     : "the window moved under the check; again");
             --s->checks;
             ++s->moved;
             return Check(s, retries + 1);
@@ -729,6 +740,9 @@ bool Check(Storm* s, int32_t retries = 0) {
         size_t from = s->recent.size() > 8 ? s->recent.size() - 8 : 0;
         for (size_t i = from; i < s->recent.size(); ++i) {
             std::fprintf(stderr, "    %s\n", s->recent[i].c_str());
+        }
+        for (const std::string& window : above) {
+            std::fprintf(stderr, "    over the window at the tap: %s\n", window.c_str());
         }
     }
     return true;

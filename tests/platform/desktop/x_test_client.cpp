@@ -736,6 +736,92 @@ bool XTestMoveWindow(XTestDisplay* display, uint64_t window, int32_t x, int32_t 
     return true;
 }
 
+namespace {
+
+// The first title in the window or below it, for telling a frame by its client.
+std::string TitleWithin(Display* connection, Window window, int32_t depth) {
+    std::string title = ReadProperty(connection, window, XA_WM_NAME);
+    if (!title.empty() || depth == 0) {
+        return title;
+    }
+    Window root = 0;
+    Window parent = 0;
+    Window* children = nullptr;
+    unsigned int count = 0;
+    if (XQueryTree(connection, window, &root, &parent, &children, &count) == 0) {
+        return title;
+    }
+    for (unsigned int i = 0; i < count && title.empty(); ++i) {
+        title = TitleWithin(connection, children[i], depth - 1);
+    }
+    if (children != nullptr) {
+        XFree(children);
+    }
+    return title;
+}
+
+} // namespace
+
+std::vector<std::string> XTestWindowsAbove(XTestDisplay* display, uint64_t window) {
+    std::vector<std::string> above;
+    Display* connection = Connection(display);
+    if (connection == nullptr) {
+        return above;
+    }
+    Window rootWindow = DefaultRootWindow(connection);
+    // The window's own top-level ancestor: its frame under a window manager.
+    Window top = window;
+    for (;;) {
+        Window root = 0;
+        Window parent = 0;
+        Window* children = nullptr;
+        unsigned int count = 0;
+        if (XQueryTree(connection, top, &root, &parent, &children, &count) == 0) {
+            return above;
+        }
+        if (children != nullptr) {
+            XFree(children);
+        }
+        if (parent == rootWindow || parent == 0) {
+            break;
+        }
+        top = parent;
+    }
+    XTestGeometry mine = XTestWindowGeometry(display, window);
+    Window root = 0;
+    Window parent = 0;
+    Window* children = nullptr;
+    unsigned int count = 0;
+    if (XQueryTree(connection, rootWindow, &root, &parent, &children, &count) == 0) {
+        return above;
+    }
+    bool past = false;
+    for (unsigned int i = 0; i < count; ++i) { // bottom to top
+        if (children[i] == top) {
+            past = true;
+            continue;
+        }
+        XWindowAttributes a;
+        if (!past || XGetWindowAttributes(connection, children[i], &a) == 0 ||
+            a.map_state != IsViewable) {
+            continue;
+        }
+        bool overlaps = a.x < mine.x + mine.width && mine.x < a.x + a.width &&
+                        a.y < mine.y + mine.height && mine.y < a.y + a.height;
+        if (!overlaps) {
+            continue;
+        }
+        char text[96];
+        std::snprintf(text, sizeof text, "0x%lx %dx%d%+d%+d%s ", children[i], a.width, a.height,
+                      a.x, a.y, a.override_redirect ? " override" : "");
+        above.push_back(text + TitleWithin(connection, children[i], 3));
+    }
+    if (children != nullptr) {
+        XFree(children);
+    }
+    return above;
+}
+
 bool XTestScreenshot(XTestDisplay* display, uint64_t window, XTestImage* image) {
     Display* connection = Connection(display);
     XWindowAttributes attributes;

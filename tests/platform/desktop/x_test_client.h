@@ -131,6 +131,11 @@ bool XTestShowDesktop(XTestDisplay* display, int32_t desktop);
 uint64_t XTestOpenOtherWindow(XTestDisplay* display, const std::string& title);
 bool XTestDestroyWindow(XTestDisplay* display, uint64_t window);
 
+// The viewable top-level windows stacked above the window's own (its frame's) that overlap it,
+// each told as "id WIDTHxHEIGHT+X+Y title": what a screenshot of the window shows instead of
+// its own pixels where they lie.
+std::vector<std::string> XTestWindowsAbove(XTestDisplay* display, uint64_t window);
+
 bool XTestScreenshot(XTestDisplay* display, uint64_t window, XTestImage* image);
 // The part of the window that lies on the screen, in window coordinates (all zero when none
 // does): X keeps no pixels for the rest, and a screenshot of it fails.
