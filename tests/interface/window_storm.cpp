@@ -98,6 +98,7 @@ struct Storm {
     int64_t untraced = 0;
     int64_t moved = 0;       // checks aimed again: the window moved or changed away from the tap
     int64_t ringed = 0;      // panels found with the focus ring over them
+    int64_t covered = 0;     // checks that waited for another window to leave ours
     int64_t within[4] = {};  // up to 100 ms, 250 ms, 1 s, and later
     int64_t slowSeconds = 0; // second starts that took over 10 s to end
     int64_t restarts = 0;    // the game ended through its exit question and was started again
@@ -447,6 +448,7 @@ bool BringBack(Storm* s, Frame* still, XTestGeometry* place) {
         s->other = 0;
     }
     int64_t deadline = NowMs() + SETTLE_MS;
+    bool covered = false; // counted once
     for (;;) {
         XTestWindowState state = XTestReadWindowState(&s->x, s->window);
         XTestGeometry g = XTestWindowGeometry(&s->x, s->window);
@@ -476,12 +478,26 @@ bool BringBack(Storm* s, Frame* still, XTestGeometry* place) {
         // Judged on the place that stood still, not the one before the wait: a full-screen
         // switch or a restore the game takes late can shrink the window meanwhile, and a
         // picture under twice the device's size blends its pixels.
-        if (readable && Fits(s, lastPlace) &&
-            SamePlace(XTestWindowGeometry(&s->x, s->window), lastPlace) &&
-            XTestIsShown(XTestReadWindowState(&s->x, s->window))) {
+        // Nothing over it either: a read of the window shows what covers it (openbox's popup
+        // of the desktop's name stays 875 ms after a wheel over the desktop), and the game draws
+        // its own picture again only once uncovered.
+        bool ready = readable && Fits(s, lastPlace) &&
+                     SamePlace(XTestWindowGeometry(&s->x, s->window), lastPlace) &&
+                     XTestIsShown(XTestReadWindowState(&s->x, s->window));
+        std::vector<std::string> above = XTestWindowsAbove(&s->x, s->window);
+        if (ready && above.empty()) {
             *still = last;
             *place = lastPlace;
             return true;
+        }
+        if (ready && !covered) {
+            covered = true;
+            ++s->covered;
+            if (std::getenv("STORM_SHOW_ABOVE") != nullptr) {
+                std::fprintf(stderr, "storm: covered before check %lld by %s after %s\n",
+                             static_cast<long long>(s->checks + 1), above[0].c_str(),
+                             s->recent.empty() ? "nothing" : s->recent.back().c_str());
+            }
         }
         if (!GameRuns(s)) {
             return false;
@@ -660,6 +676,12 @@ bool Check(Storm* s, int32_t retries = 0) {
     }
     // What lies over the window when it is tapped, told with a late answer.
     std::vector<std::string> above = XTestWindowsAbove(&s->x, s->window);
+    if (std::getenv("STORM_SHOW_ABOVE") != nullptr) {
+        for (const std::string& window : above) {
+            std::fprintf(stderr, "storm: check %lld: over the window at the tap: %s\n",
+                         static_cast<long long>(s->checks), window.c_str());
+        }
+    }
     int64_t startUs = NowUs();
     uint32_t tapServer = static_cast<uint32_t>(startUs / 1000 + s->serverOffset);
     XTestButton(&s->x, s->window, wx, wy, true);
@@ -808,13 +830,14 @@ int main(int argc, char** argv) {
                 !clean ? "FAULT" : (stopAsked != 0 ? "clean, stopped early" : "clean"));
     std::printf("storm: answers drawn within 100 ms %lld, 250 ms %lld, 1 s %lld, later %lld; "
                 "late ones held by the game %lld, by the X server %lld, untraced %lld; %lld "
-                "aimed again; %lld panels under the focus ring; the server's clock is ours "
-                "%+d ms\n",
+                "aimed again; %lld panels under the focus ring; %lld waits for a window over "
+                "ours; the server's clock is ours %+d ms\n",
                 static_cast<long long>(s.within[0]), static_cast<long long>(s.within[1]),
                 static_cast<long long>(s.within[2]), static_cast<long long>(s.within[3]),
                 static_cast<long long>(s.heldByGame), static_cast<long long>(s.heldByServer),
                 static_cast<long long>(s.untraced), static_cast<long long>(s.moved),
-                static_cast<long long>(s.ringed), s.serverOffset);
+                static_cast<long long>(s.ringed), static_cast<long long>(s.covered),
+                s.serverOffset);
     XTestKill(&s.game);
     for (XTestChild& child : s.seconds) {
         XTestKill(&child);
