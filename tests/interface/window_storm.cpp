@@ -639,8 +639,9 @@ Held ReadTrace(Storm* s, int64_t tapUs, double answerMs) {
             if (held.presented < 0) {
                 held.presented = at;
             }
-            // The server's clock counts whole milliseconds.
-            if (at <= answerMs + 1) {
+            // The server's clock counts whole milliseconds, and the game writes its line only
+            // once the server has the present (after a round trip, on the shared memory path).
+            if (at <= answerMs + 5) {
                 held.answering = at;
             }
         }
