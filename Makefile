@@ -6,10 +6,10 @@ BUILD_PACKAGES := $(PLAY_PACKAGES) libgtest-dev libgmock-dev libbenchmark-dev
 # The tests add dbus-x11, which launches a session bus where a session has none, as many desktops
 # have it: the desktop must never let that happen for the game.
 TEST_PACKAGES  := $(BUILD_PACKAGES) clang libclang-rt-14-dev xvfb xauth openbox libx11-dev libxtst-dev \
-                  desktop-file-utils appstream lintian dpkg-dev fakeroot file man-db \
+                  libxdamage-dev desktop-file-utils appstream lintian dpkg-dev fakeroot file man-db \
                   emscripten nodejs chromium brotli zopfli terser dbus-daemon dbus-bin dbus-x11
-BENCH_PACKAGES := $(BUILD_PACKAGES) xvfb xauth libx11-dev libxtst-dev liblz4-dev libzstd-dev \
-                  lz4 zstd emscripten nodejs chromium brotli zopfli terser
+BENCH_PACKAGES := $(BUILD_PACKAGES) xvfb xauth libx11-dev libxtst-dev libxdamage-dev liblz4-dev \
+                  libzstd-dev lz4 zstd emscripten nodejs chromium brotli zopfli terser
 ART_PACKAGES   := $(BUILD_PACKAGES) libfreetype-dev fonts-dejavu-core
 # The browser build: Debian's Emscripten (with its clang, lld, binaryen and Node's acorn), and
 # brotli and zopfli for the compressed copies of the page's files, and terser, which makes the
@@ -132,7 +132,7 @@ stress:
 	$(BUILD)/tests/platform/link/start_stress $(STRESS_ROUNDS)
 
 storm:
-	@scripts/ensure-packages.sh $(BUILD_PACKAGES) xvfb xauth openbox libxtst-dev
+	@scripts/ensure-packages.sh $(BUILD_PACKAGES) xvfb xauth openbox libxtst-dev libxdamage-dev
 	@$(CONFIGURE) -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTOVRIN_TESTS=ON >/dev/null
 	cmake --build $(BUILD) -j $(JOBS) --target window_storm
 	$(BUILD)/tests/interface/window_storm $(STORM_SEED) $(STORM_ACTIONS) $(STORM_BURST)

@@ -102,6 +102,9 @@ void CoreInput(DeviceInput input, int32_t a, int32_t b);
 
 // The frame the core showed last (DEVICE_FRAME_BYTES), for a device that must draw it again.
 const uint8_t* CoreShownFrame();
+// The program holds the display (between its open and its close): one that gave it up, to step
+// aside for another program or to hide itself, presents nothing.
+bool CoreDisplayOpen();
 
 // Called by the device's main(): runs the program with its own resources and returns its exit
 // code. `commandLine` is passed on to the program, which does not use it.

@@ -73,8 +73,7 @@ bool CoreIsWindow(WindowHandle window); // one of this program's own live window
 bool CoreWindowVisible(WindowHandle window);
 Rect CoreWindowRect(WindowHandle window);
 
-// Display state.
-bool CoreDisplayOpen();
+// Display state (CoreDisplayOpen is in device.h).
 uint32_t CorePresentCount();
 
 // Counters of the other services.

@@ -3,7 +3,8 @@
 // desktop_window.cpp opens the window and turns its events into input, desktop_present.cpp
 // draws frames into it, desktop_dialog.cpp shows message boxes over it (in dialog.cpp's window),
 // desktop_title.cpp names it on X11, desktop_link.cpp starts SDL's video for the link,
-// desktop_session_bus.cpp keeps a D-Bus session bus from being launched for the game and
+// desktop_session_bus.cpp keeps a D-Bus session bus from being launched for the game,
+// desktop_trace.cpp writes the device's own account of its events when asked (TOVRIN_TRACE) and
 // desktop_main.cpp holds main(). Only the device's own files include this header, and the test
 // programs that drive SDL beside it.
 #pragma once
@@ -13,6 +14,7 @@
 
 #include <cstdint>
 
+#include "platform/desktop/desktop_trace.h"
 #include "platform/picture/picture_geometry.h"
 
 // The window, null until the program opens it and after main() closed it.

@@ -2,6 +2,7 @@
 // which the single-copy link is served and a close signal is heard.
 #include <chrono>
 
+#include "platform/desktop/desktop_trace.h"
 #include "platform/pacing/pacing.h"
 #include "platform/desktop/desktop_wait.h"
 #include "platform/device.h"
@@ -33,15 +34,24 @@ uint32_t DeviceTicks() {
 // the queue for the handler's end. Once a signal asked the program to end, its close is queued
 // and every pause is cut short: the handler finishes at once and the close follows, and only
 // the rest of an animation nobody will see is lost.
+//
+// A program that gave up the display (stepped aside for another program, or hid itself) still
+// plays the animation of any input that reached it meanwhile, such as a tap that landed while
+// the window was being minimised, drawn nowhere: a panel's slide is 1.4 s of pauses that would
+// only hold back the resume and the input behind them. Its pauses are skipped, and the
+// animation ends as it would have, at once.
 void DeviceSleep(uint32_t milliseconds) {
     int64_t now = NowUs();
-    pauseEndUs = PauseEnd(pauseEndUs, now, int64_t{milliseconds} * 1000);
-    while (!CloseSignalled() && now < pauseEndUs) {
-        uint32_t woke = WaitForHandlesUs(-1, LinkWaitHandle(), pauseEndUs - now);
-        if ((woke & WOKE_LINK) != 0) {
-            LinkService();
+    DesktopTrace("pause %u", milliseconds);
+    if (CoreDisplayOpen()) {
+        pauseEndUs = PauseEnd(pauseEndUs, now, int64_t{milliseconds} * 1000);
+        while (!CloseSignalled() && now < pauseEndUs) {
+            uint32_t woke = WaitForHandlesUs(-1, LinkWaitHandle(), pauseEndUs - now);
+            if ((woke & WOKE_LINK) != 0) {
+                LinkService();
+            }
+            now = NowUs();
         }
-        now = NowUs();
     }
     if (TakeCloseSignal()) {
         CoreInput(INPUT_CLOSE, 0, 0);

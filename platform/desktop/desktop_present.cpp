@@ -164,6 +164,7 @@ void DrawSurfaceWhole(SDL_Surface* surface, const uint8_t* frame) {
     if (SDL_UpdateWindowSurface(present.window) != 0) {
         ReportOnce("the window's pixels were refused");
     }
+    DesktopTrace("present whole %d %d", surface->w, surface->h);
 }
 
 void RenderTexture(bool withPicture) {
@@ -194,6 +195,7 @@ void RenderTexture(bool withPicture) {
         present.ringDrawn = false;
     }
     SDL_RenderPresent(present.renderer);
+    DesktopTrace("present rendered");
 }
 
 bool StartRenderer(SDL_Window* window) {
@@ -269,6 +271,7 @@ bool PutDirect(SDL_Surface* surface, const PictureRect& area) {
     XPutImage(present.display, present.xWindow, present.gc, &present.image, area.x, area.y, area.x,
               area.y, static_cast<unsigned>(area.width), static_cast<unsigned>(area.height));
     XFlush(present.display);
+    DesktopTrace("present %d %d %d %d", area.x, area.y, area.width, area.height);
     return true;
 }
 
@@ -357,7 +360,10 @@ void DeviceShowFrame(const uint8_t* frame, DeviceRect changed) {
         return;
     }
     SDL_Rect rect{area.x, area.y, area.width, area.height};
-    if (SDL_UpdateWindowSurfaceRects(present.window, &rect, 1) != 0) {
+    bool refused = SDL_UpdateWindowSurfaceRects(present.window, &rect, 1) != 0;
+    DesktopTrace("present %d %d %d %d%s", area.x, area.y, area.width, area.height,
+                 refused ? " refused" : "");
+    if (refused) {
         // The window changed size since the surface was taken: the next look gets a new one.
         present.surfaceDrawn = false;
         if (SDL_Surface* fresh = UsableSurface(present.window)) {
@@ -386,6 +392,7 @@ void DesktopDraw(const uint8_t* frame) {
     if (SurfaceIsDrawn(surface)) {
         // The window's pixels still hold the picture: hand them over again, nothing to scale.
         if (SDL_UpdateWindowSurface(present.window) == 0) {
+            DesktopTrace("present again %d %d", surface->w, surface->h);
             return;
         }
         present.surfaceDrawn = false;
@@ -441,6 +448,7 @@ void DesktopShowFocus() {
         PictureRect area{rects[i].x, rects[i].y, rects[i].w, rects[i].h};
         if (area.width > 0 && area.height > 0 && !PutDirect(surface, area)) {
             SDL_UpdateWindowSurfaceRects(present.window, &rects[i], 1);
+            DesktopTrace("present %d %d %d %d", area.x, area.y, area.width, area.height);
         }
     }
 }

@@ -68,6 +68,9 @@ Window penWindow = 0; // the window's X id when the pen is taken from X, else 0
 // The usable desktop the first window is fitted to.
 PictureRect usableDesktop{0, 0, DEVICE_WIDTH, DEVICE_HEIGHT};
 uint32_t handedOver = 0; // CoreInput calls made by this device
+// The X server's time of the button or motion event being handled (its milliseconds on the
+// monotonic clock), for the trace; 0 when the pen comes from SDL's events.
+unsigned long penEventTime = 0;
 
 void Hand(DeviceInput input, int32_t a, int32_t b) {
     ++handedOver;
@@ -240,7 +243,9 @@ uint32_t KeysHeld(uint16_t mod) {
 // bars, in the whole-number mode); leaving it gives the window back its size and place.
 void ToggleFullScreen() {
     bool full = (SDL_GetWindowFlags(desktopWindow) & SDL_WINDOW_FULLSCREEN) != 0;
+    DesktopTrace("full screen %s", full ? "off" : "on");
     SDL_SetWindowFullscreen(desktopWindow, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    DesktopTrace("full screen asked");
     DesktopDraw(CoreShownFrame());
 }
 
@@ -284,9 +289,11 @@ void Pen(bool down, int32_t windowX, int32_t windowY) {
     }
     penDown = down;
     Hand(down ? INPUT_PEN_DOWN : INPUT_PEN_UP, x, y);
+    DesktopTrace("pen %s %d %d xtime %lu", down ? "down" : "up", x, y, penEventTime);
 }
 
 void HandleWindowEvent(const SDL_WindowEvent& event) {
+    penEventTime = 0; // a pen lifted here comes from no X event of its own
     switch (event.event) {
     case SDL_WINDOWEVENT_HIDDEN:
         // A window taken off the screen takes the pointer's hold with it: the release of a held
@@ -357,6 +364,7 @@ XPenNews XPenEvent(const SDL_Event& event, int32_t* x, int32_t* y) {
         if (host.xbutton.window != penWindow || host.xbutton.button != Button1) {
             return X_PEN_NONE;
         }
+        penEventTime = host.xbutton.time;
         *x = host.xbutton.x;
         *y = host.xbutton.y;
         return host.type == ButtonPress ? X_PEN_PRESS : X_PEN_RELEASE;
@@ -364,6 +372,7 @@ XPenNews XPenEvent(const SDL_Event& event, int32_t* x, int32_t* y) {
         if (host.xmotion.window != penWindow) {
             return X_PEN_NONE;
         }
+        penEventTime = host.xmotion.time;
         *x = host.xmotion.x;
         *y = host.xmotion.y;
         state = host.xmotion.state;
@@ -373,6 +382,7 @@ XPenNews XPenEvent(const SDL_Event& event, int32_t* x, int32_t* y) {
         if (host.xcrossing.window != penWindow) {
             return X_PEN_NONE;
         }
+        penEventTime = host.xcrossing.time;
         *x = host.xcrossing.x;
         *y = host.xcrossing.y;
         state = host.xcrossing.state;
@@ -741,10 +751,12 @@ void DeviceShowWindow(bool visible, bool raise) {
             minimised = true;
             // A window the host has minimised already hears of no other minimise.
             ownMinimiseAsked = (SDL_GetWindowFlags(desktopWindow) & SDL_WINDOW_MINIMIZED) == 0;
+            DesktopTrace("minimise");
             SDL_MinimizeWindow(desktopWindow);
         }
         return;
     }
+    DesktopTrace("show %s", minimised ? "minimised" : "shown");
     if (!shownOnce) {
         ShowFirstTime();
     } else if (minimised || (SDL_GetWindowFlags(desktopWindow) & SDL_WINDOW_MINIMIZED) != 0) {
@@ -758,6 +770,7 @@ void DeviceShowWindow(bool visible, bool raise) {
     if (raise) {
         SDL_RaiseWindow(desktopWindow);
     }
+    DesktopTrace("shown");
     DesktopDraw(CoreShownFrame());
 }
 
@@ -788,6 +801,7 @@ bool DeviceWaitForInput(uint32_t timeoutMs) {
             wait = GAMEPAD_POLL_MS;
         }
         uint32_t woke = 0;
+        DesktopTrace("sleep %d", wait);
         if (desktopWindow != nullptr && displayHandle < 0) {
             // SDL's own wait, in slices short enough for the link to be served.
             SDL_WaitEventTimeout(nullptr,
@@ -797,11 +811,13 @@ bool DeviceWaitForInput(uint32_t timeoutMs) {
             woke = WaitForHandles(desktopWindow != nullptr ? displayHandle : -1, LinkWaitHandle(),
                                   GamepadWaitHandle(), wait);
         }
+        DesktopTrace("wake %u", woke);
         if ((woke & WOKE_GAMEPAD) != 0) {
             GamepadWoke();
         }
         if ((woke & WOKE_LINK) != 0) {
             // A peer's request becomes the core's own input; the loop takes it from there.
+            DesktopTrace("link");
             LinkService();
             return true;
         }

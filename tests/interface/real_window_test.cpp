@@ -1,6 +1,7 @@
 // real_window_test.cpp: the real program in a window on a private X server managed by openbox,
 // played with X test clicks and read back through X screenshots: start, a turn, the rules, the
-// exit; a minimise and restore in the middle of a game; a close behind a queue of taps.
+// exit; a minimise and restore in the middle of a game; taps that reach the minimised game; a
+// close behind a queue of taps.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -9,7 +10,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <set>
 #include <string>
@@ -36,13 +39,15 @@ class RealWindowGameTest : public ::testing::Test {
         ASSERT_NE(mkdtemp(pattern), nullptr);
         runtimeDirectory = pattern;
         chmod(runtimeDirectory.c_str(), 0700);
+        trace = runtimeDirectory + "/trace";
         ASSERT_NO_FATAL_FAILURE(StartGame());
     }
 
     // Starts the game and waits for its window at a whole multiple of the screen.
     void StartGame() {
         game = XTestSpawn(x, {TOVRIN_PROGRAM},
-                          {"XDG_RUNTIME_DIR=" + runtimeDirectory, "SDL_AUDIODRIVER=dummy"});
+                          {"XDG_RUNTIME_DIR=" + runtimeDirectory, "SDL_AUDIODRIVER=dummy",
+                           "TOVRIN_TRACE=" + trace});
         window = XTestWaitForWindow(&x, "Tovrin", WAIT_MS);
         ASSERT_NE(window, 0u) << XTestReadErrors(&game);
         // The window may be resized after it is mapped: wait for a whole multiple of the screen.
@@ -107,8 +112,26 @@ class RealWindowGameTest : public ::testing::Test {
         ASSERT_TRUE(XTestClick(&x, window, cx * factor + factor / 2, cy * factor + factor / 2));
     }
 
+    // The game's own account of what it took and when it waits (TOVRIN_TRACE): how many pen
+    // events it was handed, and whether its last word is a wait for input with no end.
+    void ReadTrace(int32_t* pens, bool* waiting) {
+        *pens = 0;
+        *waiting = false;
+        FILE* file = std::fopen(trace.c_str(), "r");
+        if (file == nullptr) {
+            return;
+        }
+        char line[256];
+        while (std::fgets(line, sizeof line, file) != nullptr) {
+            *pens += std::strstr(line, " pen ") != nullptr ? 1 : 0;
+            *waiting = std::strstr(line, " sleep -1") != nullptr;
+        }
+        std::fclose(file);
+    }
+
     XTestDisplay x;
     std::string runtimeDirectory;
+    std::string trace;
     XTestChild game;
     uint64_t window = 0;
     int32_t factor = 0;
@@ -220,6 +243,55 @@ TEST_F(RealWindowGameTest, AfterMinimiseAndRestoreTheCurrentBoardIsShownAndPlays
     ClickIn(second);
     ASSERT_TRUE(WaitFor([&](const Frame& f) { return RegionIs(f, second, Region(placed, second)); },
                         &shot, "second-block"));
+}
+
+TEST_F(RealWindowGameTest, TapsThatReachTheMinimisedGameCostNoTimeAndShowNoSlideLater) {
+    // The start picture, once it stands still.
+    Frame before;
+    Frame shot;
+    const auto settle = Deadline();
+    while (!(Shot(&shot) && shot == before)) {
+        ASSERT_LT(std::chrono::steady_clock::now(), settle) << "the picture never stood still";
+        before = shot;
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    }
+    ASSERT_TRUE(XTestIconify(&x, window));
+    ASSERT_TRUE(XTestWaitForState(&x, window, Minimised, WAIT_MS));
+    // The game has given up its display; twenty taps still reach it and open and close the
+    // rules ten times: 23 s of slides, drawn nowhere.
+    int32_t pens = 0;
+    bool waiting = false;
+    ReadTrace(&pens, &waiting);
+    const int32_t pensBefore = pens;
+    for (int32_t i = 0; i < 10; ++i) {
+        for (const Rect& rect : {HELP_BUTTON, CLOSE_MARK}) {
+            const int32_t cx = ((rect.left + rect.right) / 2) * factor + factor / 2;
+            const int32_t cy = ((rect.top + rect.bottom) / 2) * factor + factor / 2;
+            ASSERT_TRUE(XTestSendButton(&x, window, cx, cy, true));
+            ASSERT_TRUE(XTestSendButton(&x, window, cx, cy, false));
+        }
+    }
+    // All of them taken and the game waiting again, long before the slides could have played:
+    // the work left is a few milliseconds, the deadline 15 s.
+    const auto deadline = Deadline();
+    for (;;) {
+        ReadTrace(&pens, &waiting);
+        if (pens >= pensBefore + 40 && waiting) {
+            break;
+        }
+        ASSERT_LT(std::chrono::steady_clock::now(), deadline)
+            << "the minimised game was still busy: " << pens - pensBefore << " pen events taken";
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    // Back on the screen, as it was left, and it stays so: no slide of a queued tap follows.
+    ASSERT_TRUE(XTestActivate(&x, window));
+    ASSERT_TRUE(XTestWaitForState(&x, window, Shown, WAIT_MS));
+    ASSERT_TRUE(WaitFor([&](const Frame& f) { return f == before; }, &shot, "restored"));
+    for (int32_t look = 0; look < 10; ++look) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        ASSERT_TRUE(Shot(&shot));
+        ASSERT_EQ(shot, before) << "the picture changed after the restore";
+    }
 }
 
 TEST_F(RealWindowGameTest, TheTitleBarCloseEndsWithinTheAnimationNotAfterTheQueuedTaps) {

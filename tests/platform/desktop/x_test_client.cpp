@@ -6,6 +6,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
+#include <X11/extensions/Xdamage.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -735,6 +736,92 @@ bool XTestMoveWindow(XTestDisplay* display, uint64_t window, int32_t x, int32_t 
     return true;
 }
 
+namespace {
+
+// The first title in the window or below it, for telling a frame by its client.
+std::string TitleWithin(Display* connection, Window window, int32_t depth) {
+    std::string title = ReadProperty(connection, window, XA_WM_NAME);
+    if (!title.empty() || depth == 0) {
+        return title;
+    }
+    Window root = 0;
+    Window parent = 0;
+    Window* children = nullptr;
+    unsigned int count = 0;
+    if (XQueryTree(connection, window, &root, &parent, &children, &count) == 0) {
+        return title;
+    }
+    for (unsigned int i = 0; i < count && title.empty(); ++i) {
+        title = TitleWithin(connection, children[i], depth - 1);
+    }
+    if (children != nullptr) {
+        XFree(children);
+    }
+    return title;
+}
+
+} // namespace
+
+std::vector<std::string> XTestWindowsAbove(XTestDisplay* display, uint64_t window) {
+    std::vector<std::string> above;
+    Display* connection = Connection(display);
+    if (connection == nullptr) {
+        return above;
+    }
+    Window rootWindow = DefaultRootWindow(connection);
+    // The window's own top-level ancestor: its frame under a window manager.
+    Window top = window;
+    for (;;) {
+        Window root = 0;
+        Window parent = 0;
+        Window* children = nullptr;
+        unsigned int count = 0;
+        if (XQueryTree(connection, top, &root, &parent, &children, &count) == 0) {
+            return above;
+        }
+        if (children != nullptr) {
+            XFree(children);
+        }
+        if (parent == rootWindow || parent == 0) {
+            break;
+        }
+        top = parent;
+    }
+    XTestGeometry mine = XTestWindowGeometry(display, window);
+    Window root = 0;
+    Window parent = 0;
+    Window* children = nullptr;
+    unsigned int count = 0;
+    if (XQueryTree(connection, rootWindow, &root, &parent, &children, &count) == 0) {
+        return above;
+    }
+    bool past = false;
+    for (unsigned int i = 0; i < count; ++i) { // bottom to top
+        if (children[i] == top) {
+            past = true;
+            continue;
+        }
+        XWindowAttributes a;
+        if (!past || XGetWindowAttributes(connection, children[i], &a) == 0 ||
+            a.map_state != IsViewable) {
+            continue;
+        }
+        bool overlaps = a.x < mine.x + mine.width && mine.x < a.x + a.width &&
+                        a.y < mine.y + mine.height && mine.y < a.y + a.height;
+        if (!overlaps) {
+            continue;
+        }
+        char text[96];
+        std::snprintf(text, sizeof text, "0x%lx %dx%d%+d%+d%s ", children[i], a.width, a.height,
+                      a.x, a.y, a.override_redirect ? " override" : "");
+        above.push_back(text + TitleWithin(connection, children[i], 3));
+    }
+    if (children != nullptr) {
+        XFree(children);
+    }
+    return above;
+}
+
 bool XTestScreenshot(XTestDisplay* display, uint64_t window, XTestImage* image) {
     Display* connection = Connection(display);
     XWindowAttributes attributes;
@@ -780,6 +867,124 @@ bool XTestScreenshotArea(XTestDisplay* display, uint64_t window, const XTestGeom
             out[0] = Channel(pixel, shot->red_mask);
             out[1] = Channel(pixel, shot->green_mask);
             out[2] = Channel(pixel, shot->blue_mask);
+        }
+    }
+    XDestroyImage(shot);
+    return true;
+}
+
+bool XTestWatchDrawing(XTestDisplay* display, uint64_t window, XTestDrawingWatch* watch) {
+    Display* connection = Connection(display);
+    int errorBase = 0;
+    if (connection == nullptr ||
+        !XDamageQueryExtension(connection, &watch->eventBase, &errorBase)) {
+        return false;
+    }
+    XTestStopWatching(display, watch);
+    // Every drawing request is reported with its rectangle; nothing needs to be acknowledged.
+    watch->damage = XDamageCreate(connection, window, XDamageReportRawRectangles);
+    XSync(connection, False);
+    return watch->damage != 0;
+}
+
+bool XTestWaitDrawing(XTestDisplay* display, XTestDrawingWatch* watch, int32_t timeoutMs,
+                      XTestDrawing* drawing) {
+    Display* connection = Connection(display);
+    if (connection == nullptr || watch->damage == 0) {
+        return false;
+    }
+    int64_t deadline = NowMs() + timeoutMs;
+    for (;;) {
+        XEvent event;
+        // Looks in Xlib's queue and reads what the connection holds, never waiting.
+        while (XCheckTypedEvent(connection, watch->eventBase + XDamageNotify, &event)) {
+            const auto& notify = reinterpret_cast<const XDamageNotifyEvent&>(event);
+            if (notify.damage != watch->damage) {
+                continue; // an earlier watch's
+            }
+            drawing->area =
+                XTestGeometry{notify.area.x, notify.area.y, notify.area.width, notify.area.height};
+            drawing->serverTime = static_cast<uint32_t>(notify.timestamp);
+            return true;
+        }
+        int64_t left = deadline - NowMs();
+        if (left <= 0) {
+            return false;
+        }
+        pollfd watched{ConnectionNumber(connection), POLLIN, 0};
+        poll(&watched, 1, static_cast<int>(left));
+    }
+}
+
+void XTestStopWatching(XTestDisplay* display, XTestDrawingWatch* watch) {
+    Display* connection = Connection(display);
+    if (connection == nullptr || watch->damage == 0) {
+        return;
+    }
+    XDamageDestroy(connection, watch->damage);
+    XSync(connection, False);
+    XEvent event;
+    while (XCheckTypedEvent(connection, watch->eventBase + XDamageNotify, &event)) {
+    }
+    watch->damage = 0;
+}
+
+uint32_t XTestServerTime(XTestDisplay* display) {
+    Display* connection = Connection(display);
+    if (connection == nullptr) {
+        return 0;
+    }
+    // A property change on the root carries the server's time; appending nothing changes nothing.
+    Window root = DefaultRootWindow(connection);
+    Atom name = XInternAtom(connection, "TOVRIN_TEST_CLOCK", False);
+    XWindowAttributes attributes{};
+    XGetWindowAttributes(connection, root, &attributes);
+    XSelectInput(connection, root, attributes.your_event_mask | PropertyChangeMask);
+    XChangeProperty(connection, root, name, XA_CARDINAL, 32, PropModeAppend, nullptr, 0);
+    XSync(connection, False);
+    XEvent event;
+    uint32_t time = 0;
+    while (XCheckTypedWindowEvent(connection, root, PropertyNotify, &event)) {
+        if (event.xproperty.atom == name) {
+            time = static_cast<uint32_t>(event.xproperty.time);
+        }
+    }
+    XSelectInput(connection, root, attributes.your_event_mask);
+    return time;
+}
+
+bool XTestScreenshotCells(XTestDisplay* display, uint64_t window, const XTestGeometry& area,
+                          int32_t columns, int32_t rows, XTestImage* image) {
+    Display* connection = Connection(display);
+    if (connection == nullptr || area.width <= 0 || area.height <= 0 || columns <= 0 || rows <= 0) {
+        return false;
+    }
+    XSync(connection, False);
+    XImage* shot = XGetImage(connection, window, area.x, area.y, static_cast<unsigned>(area.width),
+                             static_cast<unsigned>(area.height), AllPlanes, ZPixmap);
+    if (shot == nullptr) {
+        return false;
+    }
+    const unsigned long masks[3] = {shot->red_mask, shot->green_mask, shot->blue_mask};
+    int shifts[3];
+    unsigned long tops[3];
+    for (int c = 0; c < 3; ++c) {
+        shifts[c] = MaskShift(masks[c]);
+        tops[c] = masks[c] == 0 ? 1 : masks[c] >> shifts[c];
+    }
+    image->width = columns;
+    image->height = rows;
+    image->rgb.assign(static_cast<size_t>(columns) * rows * 3, 0);
+    for (int32_t row = 0; row < rows; ++row) {
+        int32_t y = static_cast<int32_t>((2 * int64_t{row} + 1) * area.height / (2 * rows));
+        for (int32_t column = 0; column < columns; ++column) {
+            int32_t x =
+                static_cast<int32_t>((2 * int64_t{column} + 1) * area.width / (2 * columns));
+            unsigned long pixel = XGetPixel(shot, x, y);
+            uint8_t* out = &image->rgb[(static_cast<size_t>(row) * columns + column) * 3];
+            for (int c = 0; c < 3; ++c) {
+                out[c] = static_cast<uint8_t>(((pixel & masks[c]) >> shifts[c]) * 255 / tops[c]);
+            }
         }
     }
     XDestroyImage(shot);
@@ -840,6 +1045,28 @@ bool XTestButton(XTestDisplay* display, uint64_t window, int32_t x, int32_t y, b
     XTestFakeButtonEvent(connection, 1, down ? True : False, CurrentTime);
     XSync(connection, False);
     return true;
+}
+
+bool XTestSendButton(XTestDisplay* display, uint64_t window, int32_t x, int32_t y, bool down) {
+    Display* connection = Connection(display);
+    if (connection == nullptr) {
+        return false;
+    }
+    XEvent event{};
+    event.xbutton.type = down ? ButtonPress : ButtonRelease;
+    event.xbutton.display = connection;
+    event.xbutton.window = window;
+    event.xbutton.root = DefaultRootWindow(connection);
+    event.xbutton.time = CurrentTime;
+    event.xbutton.x = x;
+    event.xbutton.y = y;
+    event.xbutton.state = down ? 0 : Button1Mask;
+    event.xbutton.button = Button1;
+    event.xbutton.same_screen = True;
+    long mask = down ? ButtonPressMask : ButtonReleaseMask;
+    bool sent = XSendEvent(connection, window, False, mask, &event) != 0;
+    XSync(connection, False);
+    return sent;
 }
 
 bool XTestWheel(XTestDisplay* display, uint64_t window, int32_t x, int32_t y, bool up) {

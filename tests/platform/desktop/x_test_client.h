@@ -131,6 +131,11 @@ bool XTestShowDesktop(XTestDisplay* display, int32_t desktop);
 uint64_t XTestOpenOtherWindow(XTestDisplay* display, const std::string& title);
 bool XTestDestroyWindow(XTestDisplay* display, uint64_t window);
 
+// The viewable top-level windows stacked above the window's own (its frame's) that overlap it,
+// each told as "id WIDTHxHEIGHT+X+Y title": what a screenshot of the window shows instead of
+// its own pixels where they lie.
+std::vector<std::string> XTestWindowsAbove(XTestDisplay* display, uint64_t window);
+
 bool XTestScreenshot(XTestDisplay* display, uint64_t window, XTestImage* image);
 // The part of the window that lies on the screen, in window coordinates (all zero when none
 // does): X keeps no pixels for the rest, and a screenshot of it fails.
@@ -138,6 +143,33 @@ XTestGeometry XTestVisibleArea(XTestDisplay* display, uint64_t window);
 // The pixels of that area of the window (window coordinates), which must lie on the screen.
 bool XTestScreenshotArea(XTestDisplay* display, uint64_t window, const XTestGeometry& area,
                          XTestImage* image);
+// Drawing into a window as the X server reports it (the damage extension), with no look at its
+// pixels: a test that reads whole pictures to learn when one changed loads the server with its
+// own reads and makes every answer later than it was.
+struct XTestDrawingWatch {
+    uint64_t damage = 0; // the server's damage object, 0 while nothing is watched
+    int eventBase = 0;
+};
+struct XTestDrawing {
+    XTestGeometry area;      // what was drawn, in window coordinates
+    uint32_t serverTime = 0; // the server's clock when it was drawn, in milliseconds
+};
+// Starts watching the window; drawing before this is not reported. False when the server has
+// no damage extension.
+bool XTestWatchDrawing(XTestDisplay* display, uint64_t window, XTestDrawingWatch* watch);
+// Waits for the next drawing into the watched window; false when none came in time.
+bool XTestWaitDrawing(XTestDisplay* display, XTestDrawingWatch* watch, int32_t timeoutMs,
+                      XTestDrawing* drawing);
+// Ends the watch and forgets what it had not yet reported.
+void XTestStopWatching(XTestDisplay* display, XTestDrawingWatch* watch);
+// The server's clock in milliseconds, the clock of its events and drawing reports.
+uint32_t XTestServerTime(XTestDisplay* display);
+
+// The pixels at the middles of a grid of columns x rows equal cells over the area (window
+// coordinates, on the screen), as an image of columns x rows: what a picture scaled up from that
+// size shows of each of its pixels, read without converting all the others.
+bool XTestScreenshotCells(XTestDisplay* display, uint64_t window, const XTestGeometry& area,
+                          int32_t columns, int32_t rows, XTestImage* image);
 // Writes the image as a binary PPM, for a person to look at when a comparison fails.
 bool XTestWritePpm(const XTestImage& image, const std::string& path);
 
@@ -146,6 +178,9 @@ bool XTestWritePpm(const XTestImage& image, const std::string& path);
 bool XTestMovePointer(XTestDisplay* display, uint64_t window, int32_t x, int32_t y);
 bool XTestButton(XTestDisplay* display, uint64_t window, int32_t x, int32_t y, bool down);
 bool XTestClick(XTestDisplay* display, uint64_t window, int32_t x, int32_t y);
+// A press or release of the left button sent straight to the window (XSendEvent), as another
+// program may: unlike the pointer's, it reaches a window that is minimised.
+bool XTestSendButton(XTestDisplay* display, uint64_t window, int32_t x, int32_t y, bool down);
 // One notch of the mouse wheel at a point in window coordinates, up or down.
 bool XTestWheel(XTestDisplay* display, uint64_t window, int32_t x, int32_t y, bool up);
 // Presses or releases a key named as X names key symbols ("a", "Control_L", "Return").
