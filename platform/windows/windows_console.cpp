@@ -7,20 +7,7 @@
 #include <string>
 
 #include "platform/windows/windows_device.h"
-
-namespace {
-
-std::wstring Wide(const char* text) {
-    std::wstring wide;
-    int length = MultiByteToWideChar(CP_UTF8, 0, text, -1, nullptr, 0);
-    if (length > 1) {
-        wide.resize(static_cast<size_t>(length - 1));
-        MultiByteToWideChar(CP_UTF8, 0, text, -1, wide.data(), length);
-    }
-    return wide;
-}
-
-} // namespace
+#include "platform/windows/windows_text.h"
 
 void WindowsPrint(bool error, const char* text) {
     HANDLE out = GetStdHandle(error ? STD_ERROR_HANDLE : STD_OUTPUT_HANDLE);

@@ -7,17 +7,9 @@
 #include <cstdio>
 #include <string>
 
-namespace {
+#include "platform/windows/windows_text.h"
 
-std::wstring Wide(const char* text) {
-    std::wstring wide;
-    int length = MultiByteToWideChar(CP_UTF8, 0, text, -1, nullptr, 0);
-    if (length > 1) {
-        wide.resize(static_cast<size_t>(length - 1));
-        MultiByteToWideChar(CP_UTF8, 0, text, -1, wide.data(), length);
-    }
-    return wide;
-}
+namespace {
 
 std::string Narrow(const std::wstring& wide) {
     std::string text;
