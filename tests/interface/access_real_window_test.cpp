@@ -223,7 +223,17 @@ TEST_F(AccessRealWindowTest, KeysAloneWinALevel) {
             break;
         }
         moves.clear();
-        Key("Return"); // Start/Stop asks whether to stop; the focus is on "Yes"
+        // Start/Stop asks whether to stop, the focus on "Yes". A key pressed while the question
+        // still slides in never answers it, so the answer waits until the panel stands still
+        // over the board.
+        Key("Return");
+        Frame before;
+        ASSERT_TRUE(WaitFor([&](const Frame& shown) {
+            std::vector<int32_t> read;
+            const bool settled = !ReadBoard(shown, &read) && shown == before;
+            before = shown;
+            return settled;
+        })) << "the stop question did not open";
         Key("Return");
         Key("Return"); // and Start/Stop again deals a new level
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
