@@ -320,10 +320,12 @@ TEST_F(InstallerTest, TheWizardNamesTheGameAndItsLastPageRunsIt) {
     int code = -1;
     Run({TOVRIN_WINDOWS_DIALOG_PEER, SETUP_TITLE, "next"}, &code);
     ASSERT_EQ(code, 0);
+    // The files' page says "Finish" too, on its way to the last page: the last page is the one
+    // that offers to run the game.
     std::string last;
     auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(WAIT_MS);
     while (std::chrono::steady_clock::now() < deadline &&
-           last.find("Finish") == std::string::npos) {
+           last.find("Run Tovrin") == std::string::npos) {
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
         last = Run({TOVRIN_WINDOWS_DIALOG_PEER, SETUP_TITLE});
     }
