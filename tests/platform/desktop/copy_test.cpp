@@ -63,6 +63,9 @@ bool Shown(const XTestWindowState& state) {
 bool Minimised(const XTestWindowState& state) {
     return XTestIsMinimised(state);
 }
+bool ShownInFront(const XTestWindowState& state) {
+    return XTestIsShown(state) && state.focused;
+}
 
 class CopyTest : public ::testing::Test {
   protected:
@@ -183,6 +186,9 @@ TEST_F(CopyTest, AStartBesideAStoppedCopyLeavesItsRequestAndEnds) {
     XTestChild& first = StartGame();
     uint64_t window = XTestWaitForWindow(&x, "Tovrin", WAIT_MS);
     ASSERT_NE(window, 0u) << XTestReadErrors(&first);
+    // The start brings the window to the front once it has placed it; a minimise before that
+    // would be undone by it, so the minimise waits until the window has the focus.
+    ASSERT_TRUE(XTestWaitForState(&x, window, ShownInFront, WAIT_MS));
     // Minimised, so that its coming forward shows.
     ASSERT_TRUE(XTestIconify(&x, window));
     ASSERT_TRUE(XTestWaitForState(&x, window, Minimised, WAIT_MS));
