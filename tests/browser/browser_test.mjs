@@ -688,8 +688,10 @@ const CASES = {
     check(deal, 'the game scene deals no level');
     const boards = [];
     for (let visit = 0; visit < VISITS; ++visit) {
-      // One page at a time: a second tab would find the game running in the first.
-      const page = await openGame(browser, url);
+      // Each visit in a browser context of its own: a second tab would find the game running in
+      // the first, and a closed tab may still hold its claim a moment on a loaded machine.
+      const context = await browser.createBrowserContext();
+      const page = await openGame(context, url);
       await play(page, deal);
       const board = await page.evaluate(() =>
         Array.from(document.querySelectorAll('#access [role="gridcell"]'), (cell) => cell.getAttribute('aria-label').replace(/^Row \d+, column \d+, /, '')[0]).join('')
@@ -697,7 +699,7 @@ const CASES = {
       check(board.length === 144 && board.includes('b'), `visit ${visit + 1}: the board reads "${board}"`);
       check(page.errors.length === 0, `page errors: ${page.errors.join('; ')}`);
       boards.push(board);
-      await page.close();
+      await context.close();
     }
     const distinct = new Set(boards).size;
     check(distinct === VISITS, `${VISITS} visits dealt ${distinct} distinct first levels:\n${boards.join('\n')}`);
