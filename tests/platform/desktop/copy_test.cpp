@@ -186,12 +186,16 @@ TEST_F(CopyTest, AStartBesideAStoppedCopyLeavesItsRequestAndEnds) {
     XTestChild& first = StartGame();
     uint64_t window = XTestWaitForWindow(&x, "Tovrin", WAIT_MS);
     ASSERT_NE(window, 0u) << XTestReadErrors(&first);
-    // The start brings the window to the front once it has placed it; a minimise before that
-    // would be undone by it, so the minimise waits until the window has the focus.
-    ASSERT_TRUE(XTestWaitForState(&x, window, ShownInFront, WAIT_MS));
-    // Minimised, so that its coming forward shows.
-    ASSERT_TRUE(XTestIconify(&x, window));
-    ASSERT_TRUE(XTestWaitForState(&x, window, Minimised, WAIT_MS));
+    // Minimised, so that its coming forward shows. The start brings the window to the front
+    // once it has placed it, and on a loaded machine that may come after a minimise made as soon
+    // as the window is seen: the minimise is asked again until it holds.
+    bool minimised = false;
+    for (int attempt = 0; attempt < 5 && !minimised; ++attempt) {
+        ASSERT_TRUE(XTestWaitForState(&x, window, ShownInFront, WAIT_MS));
+        ASSERT_TRUE(XTestIconify(&x, window));
+        minimised = XTestWaitForState(&x, window, Minimised, WAIT_MS / 5);
+    }
+    ASSERT_TRUE(minimised);
     std::this_thread::sleep_for(std::chrono::milliseconds(300)); // the game hears of it
     ASSERT_EQ(kill(first.pid, SIGSTOP), 0);
 
