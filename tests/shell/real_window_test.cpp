@@ -26,6 +26,8 @@
 namespace {
 
 constexpr int32_t WAIT_MS = 10000;
+// Generous: a start may wait up to 10 s for a copy still opening its window before it hands over.
+constexpr int32_t HAND_OVER_WAIT_MS = 30000;
 
 // The first screen as the headless device shows it.
 std::vector<uint8_t> HeadlessStartupFrame() {
@@ -205,7 +207,10 @@ TEST_F(RealWindowTest, AStartWhileTheFirstOpensItsWindowHandsOverToIt) {
         XTestChild& first = StartGame();
         std::this_thread::sleep_for(std::chrono::milliseconds(30));
         XTestChild& second = StartGame();
-        ASSERT_TRUE(XTestWaitExit(&second, WAIT_MS)) << "both copies run";
+        // The second start waits for the first to open its window and then hands over; under the
+        // sanitizer on a loaded machine that takes longer than the ordinary wait. A second start
+        // that runs a copy of its own never ends, however long the wait.
+        ASSERT_TRUE(XTestWaitExit(&second, HAND_OVER_WAIT_MS)) << "both copies run";
         EXPECT_TRUE(ExitedWithZero(second))
             << second.exitStatus << ": " << XTestReadErrors(&second);
         uint64_t window = XTestWaitForWindow(&x, "Tovrin", WAIT_MS);
