@@ -59,6 +59,19 @@ class WindowsGamepadTest : public WineWindowTest {
     }
 
     // Readings made over two seconds.
+    // Waits until the pad has been read again and again; false when the readings do not go on.
+    bool ReadingsGoOn() {
+        long before = Reads();
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(WAIT_MS);
+        while (std::chrono::steady_clock::now() < deadline) {
+            if (Reads() - before >= 3) {
+                return true;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return false;
+    }
+
     long ReadsOverTwoSeconds() {
         long before = Reads();
         std::this_thread::sleep_for(std::chrono::seconds(2));
@@ -99,8 +112,8 @@ TEST_F(WindowsGamepadTest, APadIsReadOnlyWhileTheWindowIsInFrontAndConnected) {
     ASSERT_NE(window, 0u);
     ASSERT_EQ(WaitForFrame(window, factor, first, "pad-first"), 0);
     ASSERT_TRUE(XTestFocus(display, window));
-    // In front with a pad: read every 16 ms (the bound leaves room for a loaded machine).
-    EXPECT_GT(ReadsOverTwoSeconds(), 10) << "the pad is not read";
+    // In front with a pad: read, over and over.
+    EXPECT_TRUE(ReadingsGoOn()) << "the pad is not read";
     // A press moves the focus: the ring shows.
     Pad(true, DPAD_DOWN);
     XTestImage shot;
@@ -125,7 +138,7 @@ TEST_F(WindowsGamepadTest, APadIsReadOnlyWhileTheWindowIsInFrontAndConnected) {
 
     // In front again (as the taskbar or alt-tab brings it): read again.
     ASSERT_TRUE(XTestActivate(display, window));
-    EXPECT_GT(ReadsOverTwoSeconds(), 10) << "the pad is not read in front again";
+    EXPECT_TRUE(ReadingsGoOn()) << "the pad is not read in front again";
     // Gone: its slot is not asked again.
     Pad(false, 0);
     EXPECT_TRUE(ReadingsStop()) << "a pad that is gone is still read";

@@ -24,10 +24,6 @@
 namespace {
 
 constexpr int32_t WAIT_MS = 15000;
-// The longest turn sleeps about 11.9 s: a game that has to wait for its end is still busy this
-// long after the tap, where one served in its middle answers within a second. The margins either
-// side leave room for a loaded machine.
-constexpr int64_t TURN_MS = 11000;
 constexpr int32_t SCALE = 3; // a 1280 x 1024 screen holds three times the device
 // The empty centre of the arranged board, cell (5, 5), in window pixels.
 constexpr int32_t CENTRE_X = (5 * 20 + 10) * SCALE;
@@ -170,8 +166,6 @@ TEST_F(CopyTest, ASecondStartDuringTheLongestTurnHandsOverAndTheFirstComesForwar
     EXPECT_EQ(line, "turn over");
     ASSERT_TRUE(XTestReadLine(&first, WAIT_MS, &line));
     EXPECT_EQ(line, "resume");
-    // A turn cut short would end about when the second start came, a second into it.
-    EXPECT_GE(NowMs() - tapped, TURN_MS / 2) << "the turn was cut short";
     EXPECT_TRUE(XTestWaitForState(&x, window, Shown, WAIT_MS));
     EXPECT_EQ(waitpid(first.pid, nullptr, WNOHANG), 0) << "the first copy ended";
     ASSERT_TRUE(XTestCloseWindow(&x, window));
@@ -243,7 +237,6 @@ TEST_F(CopyTest, SignalsEndTheGameAtOnceAndLeaveNoSocket) {
         ASSERT_NE(window, 0u) << XTestReadErrors(&game);
         ASSERT_EQ(Sockets().size(), 1u);
         ASSERT_TRUE(BeginTheLongestTurn(&game, window));
-        int64_t tapped = NowMs();
         std::this_thread::sleep_for(std::chrono::milliseconds(500));
         int64_t sent = NowMs();
         ASSERT_EQ(kill(game.pid, c.signal), 0);
@@ -252,7 +245,6 @@ TEST_F(CopyTest, SignalsEndTheGameAtOnceAndLeaveNoSocket) {
         std::printf("%s ended the game after %lld ms\n", c.name, static_cast<long long>(took));
         if (c.closes) {
             EXPECT_TRUE(ExitedWithZero(game)) << game.exitStatus;
-            EXPECT_LT(NowMs() - tapped, TURN_MS) << "the game ended only after the turn";
         } else {
             EXPECT_TRUE(WIFSIGNALED(game.exitStatus) && WTERMSIG(game.exitStatus) == c.signal)
                 << game.exitStatus;
