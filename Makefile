@@ -1,13 +1,16 @@
 # Front door: every command a player or developer needs; each one sets itself up.
 
-# The game alone (make play); the tests and benchmarks add GoogleTest and Google Benchmark.
-PLAY_PACKAGES  := cmake ninja-build g++ pkg-config libsdl2-dev libx11-dev libpng-dev
+# The game alone (make play), with ATK and its AT-SPI bridge for screen readers; the tests and
+# benchmarks add GoogleTest and Google Benchmark; the tests add pyatspi and Orca, real readers.
+PLAY_PACKAGES  := cmake ninja-build g++ pkg-config libsdl2-dev libx11-dev libpng-dev libatk1.0-dev \
+                  libatk-bridge2.0-dev
 BUILD_PACKAGES := $(PLAY_PACKAGES) libgtest-dev libgmock-dev libbenchmark-dev
 # The tests add dbus-x11, which launches a session bus where a session has none, as many desktops
 # have it: the desktop must never let that happen for the game.
 TEST_PACKAGES  := $(BUILD_PACKAGES) clang libclang-rt-14-dev xvfb xauth openbox libx11-dev libxtst-dev \
                   libxdamage-dev desktop-file-utils appstream lintian dpkg-dev fakeroot file man-db \
-                  emscripten nodejs chromium brotli zopfli terser dbus-daemon dbus-bin dbus-x11
+                  emscripten nodejs chromium brotli zopfli terser dbus-daemon dbus-bin dbus-x11 \
+                  python3-pyatspi orca at-spi2-core
 BENCH_PACKAGES := $(BUILD_PACKAGES) xvfb xauth libx11-dev libxtst-dev libxdamage-dev liblz4-dev \
                   libzstd-dev lz4 zstd emscripten nodejs chromium brotli zopfli terser
 ART_PACKAGES   := $(BUILD_PACKAGES) libfreetype-dev fonts-dejavu-core

@@ -44,7 +44,7 @@ void DesktopTrace(const char* format, ...) {
     if (!DesktopTracing()) {
         return;
     }
-    char line[160];
+    char line[256];
     va_list arguments;
     va_start(arguments, format);
     std::vsnprintf(line, sizeof line, format, arguments);

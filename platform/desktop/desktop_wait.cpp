@@ -9,6 +9,7 @@
 
 #include <ctime>
 #include <initializer_list>
+#include <vector>
 
 namespace {
 
@@ -38,7 +39,8 @@ WaylandGetFd FindWaylandGetFd() {
 // The close signals are held back only between the look at the flag and the wait, which lets
 // them through again as it begins: one that comes just before the wait still ends it. Once the
 // close was handed over, waits are waits again.
-uint32_t Wait(int display, int link, int gamepad, const timespec* timeout) {
+uint32_t Wait(int display, int link, int gamepad, pollfd* extra, int extraCount,
+              const timespec* timeout) {
     if (!signalsTaken) {
         sigemptyset(&closeSignals);
     }
@@ -46,13 +48,23 @@ uint32_t Wait(int display, int link, int gamepad, const timespec* timeout) {
     sigprocmask(SIG_BLOCK, &closeSignals, &previous);
     uint32_t woke = 0;
     bool closePending = closeSignalled != 0 && !closeTaken;
+    for (int i = 0; i < extraCount; ++i) {
+        extra[i].revents = 0;
+    }
     if (!closePending) {
-        pollfd watched[3] = {{display, POLLIN, 0}, {link, POLLIN, 0}, {gamepad, POLLIN, 0}};
+        // Kept between waits: the wait for input runs after every message.
+        static std::vector<pollfd> watched;
+        watched.assign({{display, POLLIN, 0}, {link, POLLIN, 0}, {gamepad, POLLIN, 0}});
+        watched.insert(watched.end(), extra, extra + extraCount);
         // ppoll() passes over negative descriptors by itself.
-        if (ppoll(watched, 3, timeout, &previous) > 0) {
+        if (ppoll(watched.data(), watched.size(), timeout, &previous) > 0) {
             woke |= display >= 0 && watched[0].revents != 0 ? WOKE_DISPLAY : 0;
             woke |= link >= 0 && watched[1].revents != 0 ? WOKE_LINK : 0;
             woke |= gamepad >= 0 && watched[2].revents != 0 ? WOKE_GAMEPAD : 0;
+            for (int i = 0; i < extraCount; ++i) {
+                extra[i].revents = watched[3 + i].revents;
+                woke |= extra[i].fd >= 0 && extra[i].revents != 0 ? WOKE_ACCESS : 0;
+            }
         }
     }
     sigprocmask(SIG_SETMASK, &previous, nullptr);
@@ -92,21 +104,26 @@ uint32_t WaitForHandles(int display, int link, int32_t timeoutMs) {
 }
 
 uint32_t WaitForHandles(int display, int link, int gamepad, int32_t timeoutMs) {
+    return WaitForHandles(display, link, gamepad, nullptr, 0, timeoutMs);
+}
+
+uint32_t WaitForHandles(int display, int link, int gamepad, pollfd* extra, int extraCount,
+                        int32_t timeoutMs) {
     if (timeoutMs < 0) {
-        return Wait(display, link, gamepad, nullptr);
+        return Wait(display, link, gamepad, extra, extraCount, nullptr);
     }
     timespec timeout{static_cast<time_t>(timeoutMs / 1000),
                      static_cast<long>(timeoutMs % 1000) * 1000000L};
-    return Wait(display, link, gamepad, &timeout);
+    return Wait(display, link, gamepad, extra, extraCount, &timeout);
 }
 
 uint32_t WaitForHandlesUs(int display, int link, int64_t timeoutUs) {
     if (timeoutUs < 0) {
-        return Wait(display, link, -1, nullptr);
+        return Wait(display, link, -1, nullptr, 0, nullptr);
     }
     timespec timeout{static_cast<time_t>(timeoutUs / 1000000),
                      static_cast<long>(timeoutUs % 1000000) * 1000L};
-    return Wait(display, link, -1, &timeout);
+    return Wait(display, link, -1, nullptr, 0, &timeout);
 }
 
 void TakeCloseSignals() {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <SDL.h>
+#include <poll.h>
 
 #include <cstdint>
 
@@ -15,6 +16,7 @@ constexpr uint32_t WOKE_DISPLAY = 1; // the display connection has something to 
 constexpr uint32_t WOKE_LINK = 2;    // a peer of the single-copy link wants to be served
 constexpr uint32_t WOKE_CLOSE = 4;   // a signal asked the program to end, not yet handed over
 constexpr uint32_t WOKE_GAMEPAD = 8; // an input device came or went
+constexpr uint32_t WOKE_ACCESS = 16; // one of the screen reader bridge's descriptors is ready
 
 // Sleeps until one of the descriptors is readable (a descriptor of -1 is left out), a close
 // signal came or the time has passed (negative: no bound). Returns the WOKE_ bits of what is
@@ -23,6 +25,10 @@ uint32_t WaitForHandles(int display, int link, int32_t timeoutMs);
 uint32_t WaitForHandlesUs(int display, int link, int64_t timeoutUs);
 // The wait for input also watches the gamepads' descriptor (-1: none; WOKE_GAMEPAD).
 uint32_t WaitForHandles(int display, int link, int gamepad, int32_t timeoutMs);
+// The same, with `extraCount` more descriptors watched as they ask (the screen reader bridge's);
+// their revents are filled in, and any that is ready gives WOKE_ACCESS.
+uint32_t WaitForHandles(int display, int link, int gamepad, pollfd* extra, int extraCount,
+                        int32_t timeoutMs);
 
 // From now on SIGHUP (the terminal closed), SIGTERM and SIGINT (Ctrl+C) ask the program to end,
 // as its window's close does; before, they end it at once as they end any program. One the

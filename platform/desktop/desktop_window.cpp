@@ -23,6 +23,7 @@
 #include <string>
 
 #include "platform/desktop/desktop.h"
+#include "platform/desktop/desktop_access.h"
 #include "platform/desktop/desktop_gamepad.h"
 #include "platform/desktop/desktop_wait.h"
 #include "platform/device.h"
@@ -42,6 +43,8 @@ constexpr const char* DESKTOP_ID = "io.github.tovrin.Tovrin";
 // How long SDL's own wait may sleep on a host whose connection cannot be watched, so that the
 // link is still served.
 constexpr int32_t HOST_WAIT_SLICE_MS = 100;
+// The most descriptors of the screen reader bridge watched in the wait.
+constexpr int32_t ACCESS_HANDLES = 16;
 
 bool videoStarted = false;
 // Why there is no display, for the one line that says so ("" until video failed to start);
@@ -624,6 +627,7 @@ bool DeviceOpenWindow(const char* title, const char*, const DeviceIcon* icon) {
     minimised = false;
     ownMinimiseAsked = false;
     DesktopDraw(nullptr);
+    DesktopAccessStart();
     return true;
 }
 
@@ -788,8 +792,10 @@ bool DeviceWaitForInput(uint32_t timeoutMs) {
         if (handedOver != before) {
             return true;
         }
-        // Nothing more to take: the ring shows where the focus is now, before the sleep.
+        // Nothing more to take: the ring shows where the focus is now, before the sleep, and
+        // the screen readers hear what changed.
         DesktopShowFocus();
+        DesktopAccessUpdate();
         int32_t left = -1;
         if (timeoutMs != DEVICE_WAIT_FOREVER) {
             left = static_cast<int32_t>(WaitLeftMs(start, DeviceTicks(), timeoutMs));
@@ -801,17 +807,24 @@ bool DeviceWaitForInput(uint32_t timeoutMs) {
             wait = GAMEPAD_POLL_MS;
         }
         uint32_t woke = 0;
+        pollfd access[ACCESS_HANDLES];
+        int32_t accessCount = DesktopAccessPrepare(access, ACCESS_HANDLES, &wait);
         DesktopTrace("sleep %d", wait);
         if (desktopWindow != nullptr && displayHandle < 0) {
             // SDL's own wait, in slices short enough for the link to be served.
             SDL_WaitEventTimeout(nullptr,
                                  wait < 0 || wait > HOST_WAIT_SLICE_MS ? HOST_WAIT_SLICE_MS : wait);
-            woke = WaitForHandles(-1, LinkWaitHandle(), GamepadWaitHandle(), 0);
+            woke =
+                WaitForHandles(-1, LinkWaitHandle(), GamepadWaitHandle(), access, accessCount, 0);
         } else {
             woke = WaitForHandles(desktopWindow != nullptr ? displayHandle : -1, LinkWaitHandle(),
-                                  GamepadWaitHandle(), wait);
+                                  GamepadWaitHandle(), access, accessCount, wait);
         }
         DesktopTrace("wake %u", woke);
+        if (DesktopAccessDispatch(access, accessCount)) {
+            // A reader's click or focus: the core's input, as a key's.
+            ++handedOver;
+        }
         if ((woke & WOKE_GAMEPAD) != 0) {
             GamepadWoke();
         }
@@ -834,6 +847,7 @@ void DesktopCloseWindow() {
     if (!videoStarted) {
         return;
     }
+    DesktopAccessStop();
     DesktopStopDrawing();
     if (desktopWindow != nullptr) {
         SDL_DestroyWindow(desktopWindow);
