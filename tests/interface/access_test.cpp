@@ -300,6 +300,8 @@ const FocusCase FOCUS_CASES[] = {
      Button(TARGET_START_STOP), ACCESS_UP, Button(TARGET_START_STOP)},
     {"no game: Tab from exit round to Start/Stop", Setting::IDLE, Button(TARGET_EXIT), ACCESS_NEXT,
      Button(TARGET_START_STOP)},
+    {"no game: Start/Stop right to minimise", Setting::IDLE, Button(TARGET_START_STOP),
+     ACCESS_RIGHT, Button(TARGET_MINIMIZE)},
     {"question: Yes right to No", Setting::STOP_QUESTION, Answer(TARGET_YES), ACCESS_RIGHT,
      Answer(TARGET_NO)},
     {"question: No left to Yes", Setting::STOP_QUESTION, Answer(TARGET_NO), ACCESS_LEFT,
