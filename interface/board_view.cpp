@@ -13,11 +13,13 @@ namespace {
 // What each cell shows, column by column as the board; only for describing the screen.
 ShownCell shownCells[BOARD_SIZE * BOARD_SIZE];
 uint32_t shownVersion = 0;
+bool pictureShown = false;
 
 void NoteShown(int32_t col, int32_t row, ShownCell shown) {
     if (col >= 0 && col < BOARD_SIZE && row >= 0 && row < BOARD_SIZE) {
         shownCells[col * BOARD_SIZE + row] = shown;
         ++shownVersion;
+        pictureShown = false;
     }
 }
 
@@ -83,6 +85,19 @@ void AnimateAppear(int32_t col, int32_t row) {
 void AnimateRemoval(int32_t col, int32_t row) {
     PlayCellStrip(col, row, removalFrames);
     NoteShown(col, row, SHOWN_REMOVED);
+}
+
+void DrawBoardPicture(uint16_t id) {
+    Sprite picture{};
+    LoadPackedSprite(appState.instance, id, &picture);
+    DrawSprite(appState.surface, PICTURE_PLACE.x, PICTURE_PLACE.y, picture.pixels, picture.width,
+               picture.height);
+    // A picture without pixels leaves the grid in sight.
+    pictureShown = picture.width > 0 && picture.height > 0;
+}
+
+bool BoardShowsPicture() {
+    return pictureShown;
 }
 
 uint32_t ShownVersion() {

@@ -16,3 +16,9 @@ ShownCell CellShown(int32_t col, int32_t row);
 // One more whenever a cell was drawn, so a reader can tell that the board may show another
 // position without looking at every cell.
 uint32_t ShownVersion();
+
+// Draws packed picture `id` (the start-up or the idle picture) over the board. While it stays
+// there no cell of the board is on screen, until a cell is drawn again.
+void DrawBoardPicture(uint16_t id);
+// True while the board shows one of those pictures rather than its cells.
+bool BoardShowsPicture();

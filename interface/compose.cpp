@@ -4,6 +4,7 @@
 
 #include "display/display.h"
 #include "images/images.h"
+#include "interface/board_view.h"
 #include "rules/rules.h"
 #include "shell/app_state.h"
 
@@ -64,5 +65,5 @@ void ComposeScreen() {
     }
 
     // Over the middle of the board, leaving a band of the grid along every edge.
-    DrawPackedImage(IMAGE_STARTUP_PICTURE, PICTURE_PLACE);
+    DrawBoardPicture(IMAGE_STARTUP_PICTURE);
 }

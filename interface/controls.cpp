@@ -4,6 +4,7 @@
 #include "display/display.h"
 #include "images/images.h"
 #include "interface/layout.h"
+#include "interface/targets.h"
 #include "shell/app_state.h"
 
 UiState uiState;
@@ -96,9 +97,12 @@ void OpenPanel(uint16_t id) {
     // but nothing is drawn.
     const bool fits = panel.width > 0 && PANEL_X + panel.width <= SCREEN_WIDTH &&
                       panel.height <= PANEL_BOTTOM + 1;
+    // Open from its first step: the panel takes no message while it slides in, and a reader
+    // told of it now says it as it starts to show rather than once it stands still.
+    uiState.panelOpen = true;
+    PublishGameTargets();
     ShowPanel(appState.surface, PANEL_X, PANEL_BOTTOM, panel.pixels, fits ? panel.width : 0,
               fits ? panel.height : 0);
-    uiState.panelOpen = true;
 }
 
 void AnswerPanel(int32_t x, int32_t y) {

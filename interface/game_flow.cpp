@@ -112,8 +112,9 @@ void PlayTurn(int32_t col, int32_t row) {
     if (removed >= LINE_LENGTH) {
         // The line rule has already shown the line vanishing. Nothing is rescored or tested:
         // a lost turn never opens the new-level panel.
-        OpenMessage(IMAGE_LOST_PANEL, LOST_OK);
+        // Set first, so that the panel is described as the lost game's from its first step.
         uiState.pendingGameOver = true;
+        OpenMessage(IMAGE_LOST_PANEL, LOST_OK);
         return;
     }
     // The score changes on screen before the block does.
@@ -202,10 +203,7 @@ void FinishStop() {
                        tileSprite.height);
         }
     }
-    Sprite idle{};
-    LoadPackedSprite(appState.instance, IMAGE_IDLE_PICTURE, &idle);
-    DrawSprite(appState.surface, PICTURE_PLACE.x, PICTURE_PLACE.y, idle.pixels, idle.width,
-               idle.height);
+    DrawBoardPicture(IMAGE_IDLE_PICTURE);
     gameState.level = 0;
     DrawLevelCounter();
     gameState.bankedScore = 0;

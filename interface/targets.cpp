@@ -173,8 +173,10 @@ void DescribeTargets(DeviceTargets* targets) {
         AddAnswers(targets, targets->panel);
         return;
     }
-    // Without a game the board shows a picture or an empty grid, and a tap on it does nothing.
-    for (int32_t row = 0; row < BOARD_SIZE; ++row) {
+    // Before the first game and after a stopped one the board shows a picture: no cell is on
+    // screen to be read. (Without a picture to show, its empty grid does not answer either.)
+    const bool board = gameState.running || !BoardShowsPicture();
+    for (int32_t row = 0; board && row < BOARD_SIZE; ++row) {
         for (int32_t col = 0; col < BOARD_SIZE; ++col) {
             const DeviceTargetWhat what =
                 targets->phase == DEVICE_NO_GAME ? TARGET_EMPTY : CellWhat(CellShown(col, row));
@@ -205,6 +207,7 @@ struct Inputs {
     int32_t level;
     int32_t score;
     uint32_t shown;
+    bool picture;
 };
 
 bool SameRect(const Rect& a, const Rect& b) {
@@ -215,7 +218,7 @@ bool SameInputs(const Inputs& a, const Inputs& b) {
     return a.surface == b.surface && a.panelOpen == b.panelOpen && a.panel == b.panel &&
            SameRect(a.yes, b.yes) && SameRect(a.no, b.no) && a.running == b.running &&
            a.pendingGameOver == b.pendingGameOver && a.level == b.level && a.score == b.score &&
-           a.shown == b.shown;
+           a.shown == b.shown && a.picture == b.picture;
 }
 
 } // namespace
@@ -232,7 +235,8 @@ void PublishGameTargets() {
                      uiState.pendingGameOver,
                      gameState.level,
                      gameState.shownScore,
-                     ShownVersion()};
+                     ShownVersion(),
+                     BoardShowsPicture()};
     // A platform started afresh (a test's reset) holds none: then it is published anyway.
     if (TargetsPublished() && SameInputs(now, published)) {
         return;

@@ -114,10 +114,13 @@ int32_t CoreRunProgram(const char* commandLine);
 // The access layer: play without a pointer. Supplied by the core; called by a device.
 //
 // The game publishes, after every message it handles, what a pen tap can reach right now: the
-// board's 144 cells, the five buttons, or, while a panel is open, that panel's answers alone,
-// with the panel's words. The core keeps the latest description (CoreTargets) and a focus over
-// it, moved and used through CoreAccess. A tap by the focus is a pen-down and a pen-up at the
-// target's centre, queued as a device's tap is, so the game cannot tell the two apart.
+// board's 144 cells (none while a picture covers the board) and the five buttons, or, while a
+// panel is open, that panel's answers alone, with the panel's words. A panel is published as it
+// starts to slide in, in the middle of the message: a device with a screen reader sends a new
+// description on to it when the game sleeps, too. The core keeps the latest description
+// (CoreTargets) and a focus over it, moved and used through CoreAccess. A tap by the focus is a
+// pen-down and a pen-up at the target's centre, queued as a device's tap is, so the game cannot
+// tell the two apart.
 //
 // A device's part, the same on every host:
 //   - keep handing keys to CoreInput as before (the game's accelerators still see them), and

@@ -82,10 +82,12 @@ uint32_t HeadlessUploadCount();  // presents that reached the screen: only chang
 DeviceRect HeadlessLastChange(); // the changed band the last upload came with
 const std::vector<std::vector<uint8_t>>& HeadlessFrames(); // with captureFrames
 // Beside each captured frame, the focus ring a device would draw over it (CoreFocus as the frame
-// is shown): its target's rectangle, or `shown` false.
+// is shown): its target's rectangle, or `shown` false; and the panel the description then holds,
+// which a screen reader would be telling of.
 struct HeadlessRing {
     bool shown;
     DeviceRect rect;
+    DevicePanel panel;
 };
 const std::vector<HeadlessRing>& HeadlessRings();
 void HeadlessClearFrames(); // the rings too

@@ -52,6 +52,10 @@ XTestChild Run(XTestDisplay* x, const std::vector<std::string>& arguments) {
     return XTestSpawn(*x, command, {});
 }
 
+// The pixels of the window each program shows, as X sees it: the presents compare only when
+// both send the same number.
+std::map<std::string, double> shownPixels;
+
 // From the start to the first screenshot of the window with a pixel that is not black.
 double StartupMs(XTestDisplay* x, const std::string& program, const std::string& title) {
     double start = NowMs();
@@ -63,6 +67,7 @@ double StartupMs(XTestDisplay* x, const std::string& program, const std::string&
         if (window != 0 && XTestScreenshot(x, window, &shot) &&
             std::any_of(shot.rgb.begin(), shot.rgb.end(), [](uint8_t v) { return v != 0; })) {
             shown = NowMs() - start;
+            shownPixels[title] = static_cast<double>(shot.width) * shot.height;
             XTestCloseWindow(x, window);
         } else {
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
@@ -183,6 +188,8 @@ int main() {
         "no slower than the reference");
     Row("full_present_wall_ms", gamePresents["full_wall_ms"], referencePresents["full_wall_ms"],
         "");
+    Row("window_pixels", shownPixels["Tovrin"], shownPixels["Reference"],
+        "the same, so that the presents compare");
     Row("cell_present_cpu_ms", gamePresents["cell_cpu_ms"], referencePresents["cell_cpu_ms"],
         "at most 0.1 of the game's full present");
     Row("cell_present_wall_ms", gamePresents["cell_wall_ms"], referencePresents["cell_wall_ms"],

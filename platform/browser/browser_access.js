@@ -1,7 +1,8 @@
 // browser_access.js: the page side of the access layer (an Emscripten JS library): the game's pen
 // targets as focusable elements over the canvas (the board as a grid of cells, the buttons, an
-// open panel as a dialog with its answers), the keys that move and use the core's focus, and a
-// polite live region that says what a tap changed.
+// open panel as a dialog with its answers), the keys that move and use the core's focus, a
+// polite live region that says what a tap changed, and the counters' words to read at any time.
+// Every word comes with the description (browser_access.cpp); this only places them.
 //
 // One focus: the core's. Keys become access actions for the core; a focus that the page itself
 // gives an element (a screen reader moving to it) asks the core to focus that target; and after
@@ -14,6 +15,7 @@ mergeInto(LibraryManager.library, {
     // Page event records (browser_access.h) and the core's access actions.
     ACTION: 16,
     FOCUS: 17,
+    CLICK: 18,
     UP: 0,
     DOWN: 1,
     LEFT: 2,
@@ -25,16 +27,7 @@ mergeInto(LibraryManager.library, {
     // The description's numbers (platform/device.h).
     CELL: 0,
     BUTTON: 1,
-    ANSWER: 2,
-    CELL_STATES: ['empty', 'block', 'obstacle', 'removed'],
-    EMPTY: 0,
-    BLOCK: 1,
     PANEL_NONE: 0,
-    PANEL_LOST: 3,
-    PANEL_NEW_LEVEL: 4,
-    NO_GAME: 0,
-    PLAYING: 1,
-    LOST: 2,
 
     layer: null,
     grid: null,
@@ -44,6 +37,7 @@ mergeInto(LibraryManager.library, {
     dialogName: null,
     dialogText: null,
     live: null,
+    status: null,
     // Elements by the what of a button or an answer.
     named: {},
     // The element of each target of the description shown, by index.
@@ -53,6 +47,7 @@ mergeInto(LibraryManager.library, {
     // Set while the page itself puts the core's focus onto an element.
     moving: false,
     announced: [],
+    announcedAt: [],
 
     // Only a value that changes is written, so a screen reader hears of nothing else.
     name: function (element, words) {
@@ -138,16 +133,17 @@ mergeInto(LibraryManager.library, {
       dialog.setAttribute('role', 'dialog');
       dialog.setAttribute('aria-modal', 'true');
       dialog.id = 'access-panel';
-      access.dialogName = document.createElement('p');
+      access.dialogName = document.createElement('h2');
       access.dialogName.id = 'access-panel-name';
       access.dialogName.className = 'access-words';
-      access.dialogText = document.createElement('div');
+      // The panel's text, to read within the dialog; the announcement of its opening says it,
+      // so it is not the dialog's description as well, which a reader would say again.
+      access.dialogText = document.createElement('p');
       access.dialogText.id = 'access-panel-text';
       access.dialogText.className = 'access-words';
       dialog.appendChild(access.dialogName);
       dialog.appendChild(access.dialogText);
       dialog.setAttribute('aria-labelledby', 'access-panel-name');
-      dialog.setAttribute('aria-describedby', 'access-panel-text');
       dialog.hidden = true;
       layer.appendChild(dialog);
       access.dialog = dialog;
@@ -160,11 +156,18 @@ mergeInto(LibraryManager.library, {
       live.setAttribute('aria-live', 'polite');
       layer.insertAdjacentElement('afterend', live);
       access.live = live;
+      // The counters as words, for a reader to find at any time: no live region, since the
+      // announcements already tell of each change worth hearing.
+      var status = document.createElement('p');
+      status.id = 'access-status';
+      status.className = 'access-words';
+      live.insertAdjacentElement('afterend', status);
+      access.status = status;
 
       layer.addEventListener('focusin', function (event) {
         var index = access.elements.indexOf(event.target);
         if (access.moving || index < 0 || index === access.focus) return;
-        device.push(access.FOCUS, index, 0);
+        device.push(access.FOCUS, index, access.description.serial);
       });
       // A screen reader's click (its default action): the pen cannot reach the elements.
       layer.addEventListener('click', function (event) {
@@ -172,8 +175,7 @@ mergeInto(LibraryManager.library, {
         if (index < 0 || !device.playing()) return;
         event.preventDefault();
         if (!access.description.targets[index][4]) return;
-        device.push(access.FOCUS, index, 0);
-        device.push(access.ACTION, access.TAP, 0);
+        device.push(access.CLICK, index, access.description.serial);
       });
 
       window.addEventListener('keydown', function (event) {
@@ -192,6 +194,7 @@ mergeInto(LibraryManager.library, {
       access.follow();
       window.tovrin = window.tovrin || {};
       window.tovrin.announced = access.announced;
+      window.tovrin.announcedAt = access.announcedAt;
     },
 
     // What a key event does to the focus, as the keyboard's table has it on every device
@@ -250,50 +253,11 @@ mergeInto(LibraryManager.library, {
       );
     },
 
-    // The words of the open panel, one sentence of speech per line.
-    panelWords: function (text) {
-      if (!text) return '';
-      return text
-        .split('\n')
-        .filter(function (line) {
-          return line.length > 0;
-        })
-        .join(' ');
-    },
-
-    // What a tap changed, from the description before it and the one after.
-    news: function (before, after) {
-      var access = TovrinAccess;
-      var said = [];
-      if (after.panel !== access.PANEL_NONE) {
-        if (before.panel === after.panel) return '';
-        if (after.panel === access.PANEL_LOST) said.push('Five in a row: the game is lost.');
-        if (after.panel === access.PANEL_NEW_LEVEL) said.push('Level ' + after.level + ' won. Score ' + after.score + '.');
-        var words = access.panelWords(after.text);
-        if (words) said.push(words);
-        return said.join(' ');
-      }
-      if (after.phase === access.PLAYING && (before.phase !== access.PLAYING || before.level !== after.level)) {
-        return 'Level ' + after.level + ' begins. Score ' + after.score + '.';
-      }
-      if (after.phase === access.NO_GAME && before.phase !== access.NO_GAME) return 'The game is stopped.';
-      if (after.phase !== access.PLAYING) return '';
-      var was = {};
-      before.targets.forEach(function (target) {
-        if (target[0] === access.CELL) was[target[2] * 12 + target[3]] = target[1];
-      });
-      for (var i = 0; i < after.targets.length; ++i) {
-        var target = after.targets[i];
-        if (target[0] === access.CELL && target[1] === access.BLOCK && was[target[2] * 12 + target[3]] === access.EMPTY) {
-          return 'Block placed at row ' + (target[2] + 1) + ', column ' + (target[3] + 1) + '. Score ' + after.score + '.';
-        }
-      }
-      return '';
-    },
-
     announce: function (text) {
       var access = TovrinAccess;
       access.announced.push(text);
+      // How many frames the page had drawn by then: when it was said, as the game's steps count it.
+      access.announcedAt.push(TovrinDevice.stats.frames);
       // Emptied first, so that the same words said twice are heard twice.
       access.live.textContent = '';
       access.live.textContent = text;
@@ -301,7 +265,6 @@ mergeInto(LibraryManager.library, {
 
     show: function (description) {
       var access = TovrinAccess;
-      var before = access.description;
       access.description = description;
       var elements = [];
       var shown = { cells: false, buttons: false };
@@ -312,7 +275,6 @@ mergeInto(LibraryManager.library, {
         var element;
         if (kind === access.CELL) {
           element = access.cells[target[2]][target[3]];
-          access.name(element, 'Row ' + (target[2] + 1) + ', column ' + (target[3] + 1) + ', ' + access.CELL_STATES[what]);
           shown.cells = true;
         } else {
           element = access.named[what];
@@ -322,11 +284,11 @@ mergeInto(LibraryManager.library, {
             element = access.target(parent, 'button');
             access.named[what] = element;
           }
-          access.name(element, target[9] || '');
           element.hidden = false;
           used[what] = true;
           if (kind === access.BUTTON) shown.buttons = true;
         }
+        access.name(element, target[9]);
         if (target[4]) element.removeAttribute('aria-disabled');
         else if (!element.hasAttribute('aria-disabled')) element.setAttribute('aria-disabled', 'true');
         access.place(element, target[5], target[6], target[7], target[8]);
@@ -340,15 +302,12 @@ mergeInto(LibraryManager.library, {
       var panelOpen = description.panel !== access.PANEL_NONE;
       access.dialog.hidden = !panelOpen;
       if (panelOpen) {
-        var lines = (description.text || '').split('\n');
-        access.dialogName.textContent = lines[0] || '';
-        access.dialogText.textContent = access.panelWords(description.text);
+        access.dialogName.textContent = description.title;
+        access.dialogText.textContent = description.words;
       }
+      if (access.status.textContent !== description.status) access.status.textContent = description.status;
       access.elements = elements;
-      if (before) {
-        var news = access.news(before, description);
-        if (news) access.announce(news);
-      }
+      if (description.news) access.announce(description.news);
     },
 
     // Puts the core's focus onto the page: DOM focus on its element and the outline shown, or,

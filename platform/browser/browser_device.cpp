@@ -87,7 +87,7 @@ int32_t HandEvents() {
     int32_t event[3] = {0, 0, 0};
     while (BrowserTakeEvent(event) != 0) {
         if (event[0] >= BROWSER_ACCESS_ACTION) {
-            BrowserAccessInput(event[0], event[1]);
+            BrowserAccessInput(event[0], event[1], event[2]);
         } else {
             CoreInput(static_cast<DeviceInput>(event[0]), event[1], event[2]);
         }
@@ -165,6 +165,9 @@ uint32_t DeviceTicks() {
 }
 
 void DeviceSleep(uint32_t milliseconds) {
+    // The program animates: events wait until it is done, but a description it published
+    // meanwhile (a panel starting to slide in) reaches the page before the page runs again.
+    BrowserAccessSyncChanged();
     emscripten_sleep(milliseconds);
 }
 

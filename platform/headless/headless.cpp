@@ -43,9 +43,10 @@ void RecordFrame(const uint8_t* frame) {
     if (Headless().config.captureFrames) {
         Headless().frames.emplace_back(frame, frame + DISPLAY_BYTES);
         const int32_t focus = CoreFocus();
-        Headless().rings.push_back(focus >= 0
-                                       ? HeadlessRing{true, CoreTargets()->targets[focus].rect}
-                                       : HeadlessRing{false, DeviceRect{0, 0, 0, 0}});
+        const DevicePanel panel = CoreTargets()->panel;
+        Headless().rings.push_back(
+            focus >= 0 ? HeadlessRing{true, CoreTargets()->targets[focus].rect, panel}
+                       : HeadlessRing{false, DeviceRect{0, 0, 0, 0}, panel});
     }
 }
 

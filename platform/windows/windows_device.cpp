@@ -29,6 +29,7 @@
 #include "platform/pacing/pacing.h"
 #include "platform/picture/picture_scale.h"
 #include "platform/window_place/window_place.h"
+#include "platform/windows/windows_access.h"
 #include "platform/windows/windows_device.h"
 #include "platform/windows/windows_gamepad.h"
 #include "platform/windows/windows_text.h"
@@ -166,6 +167,17 @@ void ToggleScaleMode() {
     scaleMode = scaleMode == SCALE_FILL ? SCALE_INTEGER : SCALE_FILL;
     canvas.drawn = false;
     InvalidateRect(window, nullptr, FALSE);
+}
+
+// A band of device pixels as the client pixels that show it.
+RECT DeviceToClient(const PictureRect& picture, DeviceRect band) {
+    auto place = [&](int32_t value, int32_t size, int32_t device) {
+        return static_cast<LONG>(static_cast<int64_t>(value) * size / device);
+    };
+    return RECT{picture.x + place(band.left, picture.width, DEVICE_WIDTH),
+                picture.y + place(band.top, picture.height, DEVICE_HEIGHT),
+                picture.x + place(band.right, picture.width, DEVICE_WIDTH),
+                picture.y + place(band.bottom, picture.height, DEVICE_HEIGHT)};
 }
 
 // Client pixels to the device pixel under them; false off the picture, unless `nearest` asks for
@@ -369,13 +381,7 @@ void DrawRing(HDC dc, DeviceRect target) {
     if (picture.width <= 0) {
         return;
     }
-    auto place = [&](int32_t value, int32_t size, int32_t device) {
-        return static_cast<LONG>(static_cast<int64_t>(value) * size / device);
-    };
-    RECT outer{picture.x + place(target.left, picture.width, DEVICE_WIDTH),
-               picture.y + place(target.top, picture.height, DEVICE_HEIGHT),
-               picture.x + place(target.right, picture.width, DEVICE_WIDTH),
-               picture.y + place(target.bottom, picture.height, DEVICE_HEIGHT)};
+    RECT outer = DeviceToClient(picture, target);
     // As the desktop draws it: a dark blue band and a white one inside it, one device pixel
     // each, so that it shows on any picture.
     int32_t thickness = picture.width / DEVICE_WIDTH;
@@ -608,6 +614,13 @@ LRESULT CALLBACK WindowProcedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM 
             WindowsPadsDeviceChanged();
         }
         return TRUE;
+    case WM_GETOBJECT: {
+        LRESULT object = WindowsAccessObject(wParam, lParam);
+        if (object != 0) {
+            return object;
+        }
+        break;
+    }
     case WINDOWS_WAKES_MESSAGE:
         return static_cast<LRESULT>(wakes);
     case LINK_RESUME_MESSAGE:
@@ -671,6 +684,7 @@ bool DeviceOpenWindow(const char* title, const char* className, const DeviceIcon
     }
     shownOnce = false;
     minimised = false;
+    WindowsAccessOpen(window);
     return true;
 }
 
@@ -703,6 +717,8 @@ void DeviceShowWindow(bool visible, bool raise) {
 }
 
 void DeviceShowFrame(const uint8_t* frame, DeviceRect changed) {
+    // A panel is described as it starts to slide in: readers hear of it then.
+    WindowsAccessUpdate();
     if (window == nullptr || !IsWindowVisible(window) || IsIconic(window)) {
         // The canvas no longer holds the frame shown last: the next drawing takes it whole.
         canvas.drawn = false;
@@ -749,6 +765,7 @@ bool DeviceWaitForInput(uint32_t timeoutMs) {
         }
         // The focus may have moved without a new frame.
         UpdateRing(DeviceRect{0, 0, 0, 0});
+        WindowsAccessUpdate();
         DWORD left = INFINITE;
         if (timeoutMs != DEVICE_WAIT_FOREVER) {
             left = WaitLeftMs(start, DeviceTicks(), timeoutMs);
@@ -765,6 +782,16 @@ bool DeviceWaitForInput(uint32_t timeoutMs) {
     }
 }
 
+void WindowsAccessActed() {
+    ++handedOver;
+}
+
+RECT WindowsDeviceToScreen(DeviceRect band) {
+    RECT at = DeviceToClient(ClientPicture(), band);
+    MapWindowPoints(window, nullptr, reinterpret_cast<POINT*>(&at), 2);
+    return at;
+}
+
 bool WindowsSessionEnding() {
     return sessionEnding;
 }
@@ -776,6 +803,7 @@ void WindowsSetScaleMode(bool wholeScales) {
 void WindowsCloseWindow() {
     WindowsEndPauses();
     WindowsPadsStop();
+    WindowsAccessClose();
     if (window != nullptr) {
         DestroyWindow(window);
         window = nullptr;

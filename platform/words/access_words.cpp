@@ -110,6 +110,14 @@ const char* PanelNameWords(DevicePanel panel) {
     }
 }
 
+const char* BoardNameWords() {
+    return "Board";
+}
+
+const char* PressWords() {
+    return "Press";
+}
+
 std::string PanelWords(const char* panelText) {
     std::string words;
     if (panelText == nullptr) {

@@ -21,6 +21,12 @@ const char* CellStateWords(DeviceTargetWhat what);
 // "Level won", "Exit", "Stop"; empty for no panel.
 const char* PanelNameWords(DevicePanel panel);
 
+// The board's name, for the table of cells it is: "Board".
+const char* BoardNameWords();
+
+// What pressing a button, an answer or a cell does, as a reader offers it: "Press".
+const char* PressWords();
+
 // A panel's text as speech: its lines joined by spaces, one sentence of speech per line.
 std::string PanelWords(const char* panelText);
 

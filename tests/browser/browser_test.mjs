@@ -443,6 +443,60 @@ function checkBoardTree(nodes, board, label) {
   }
 }
 
+// The start-up and idle pictures cover the board: the tree holds the buttons and no cell.
+function checkPictureTree(nodes, label) {
+  const board = nodes.filter((node) => node.role === 'grid' || node.role === 'row' || node.role === 'gridcell');
+  check(board.length === 0, `${label}: the tree offers ${board.length} parts of a board the screen does not show`);
+  const buttons = nodes.filter((node) => node.role === 'button' && !node.disabled).map((node) => node.name);
+  for (const name of ['Start/Stop', 'Help', 'About', 'Minimise', 'Exit']) {
+    check(buttons.includes(name), `${label}: no button "${name}" among ${JSON.stringify(buttons)}`);
+  }
+}
+
+// What the counters show as a reader finds them beside the board: a text of the tree, in no live
+// region (it is read when the reader goes to it, not spoken at each change).
+async function checkStatus(page, nodes, step, label) {
+  const expected = step.level > 0 ? `Level ${step.level}. Score ${step.score}.` : 'No game.';
+  check(nodes.some((node) => node.name === expected), `${label}: the tree holds no "${expected}"`);
+  const live = await page.evaluate((words) => {
+    const holders = [...document.querySelectorAll('body *')].filter((element) => element.childElementCount === 0 && element.textContent === words);
+    return holders.map((element) => !!element.closest('[aria-live], [role="status"], [role="alert"], [role="log"]'));
+  }, expected);
+  check(live.length === 1 && !live[0], `${label}: "${expected}" is held ${live.length} times, in a live region: ${JSON.stringify(live)}`);
+}
+
+// The words of the panels the game scene opens, as the announcement of their opening says them,
+// and the dialog's short name.
+const PANELS = {
+  'rules-opened': { title: 'Rules', words: () => rulesPanelText().join(' ') },
+  'level-won-17': { title: 'Level won', words: () => 'Start new level' },
+  'line-removed-18': { title: 'Game over', words: () => 'You have lost. GAME OVER. Try once again.' },
+};
+
+function occurrences(text, words) {
+  return text.split(words).length - 1;
+}
+
+// An open panel as a reader meets it: a dialog with its short name, no description, its text
+// readable within it, and that text heard once on opening: the dialog's name, its description
+// and the live region together hold it once.
+async function checkDialog(page, nodes, panel, label) {
+  const dialogs = nodes.filter((node) => node.role === 'dialog');
+  check(dialogs.length === 1, `${label}: ${dialogs.length} dialogs in the tree`);
+  const dialog = dialogs[0];
+  check(dialog.name === panel.title && dialog.description === '', `${label}: the dialog is named "${dialog.name}", described "${dialog.description}"`);
+  const words = panel.words();
+  const live = await page.evaluate(() => document.querySelector('[aria-live="polite"]').textContent);
+  const heard = occurrences([dialog.name, dialog.description, live].join('\n'), words);
+  check(heard === 1, `${label}: the panel's text is heard ${heard} times`);
+  const within = [];
+  (function walk(node) {
+    within.push(node.name);
+    node.children.forEach(walk);
+  })(dialog);
+  check(within.includes(words), `${label}: the dialog holds no text "${words}"`);
+}
+
 // The element over the device pixel (x, y): its accessible name.
 async function targetAt(page, x, y) {
   const point = await pagePoint(page, x, y);
@@ -511,6 +565,7 @@ function newsOf(step) {
     return `Level ${step.level} won. Score ${step.score}. Start new level`;
   }
   if (/^line-removed-/.test(step.name)) return 'Five in a row: the game is lost. You have lost. GAME OVER. Try once again.';
+  if (step.name === 'rules-opened') return rulesPanelText().join(' ');
   return null;
 }
 
@@ -522,8 +577,9 @@ async function checkNews(page, step, saidBefore, label) {
   check(news.said[news.said.length - 1] === expected && news.live === expected, `${label}: the live region says "${news.live}", not "${expected}"`);
 }
 
-// Plays the game scene without the pen: `tap` reaches the target named `goal` and taps it.
-async function playSceneWithout(page, label, tap) {
+// Plays the game scene without the pen: `tap` reaches the target named `goal` and taps it;
+// `after`, when given, checks what the step left.
+async function playSceneWithout(page, label, tap, after = null) {
   const steps = script.scenes.game;
   expectFrame(await readCanvas(page), steps[0].frame, `${label}-0-${steps[0].name}`);
   for (let i = 1; i < steps.length; ++i) {
@@ -535,6 +591,7 @@ async function playSceneWithout(page, label, tap) {
     expectFrame(await readCanvas(page), step.frame, `${label}-${i}-${step.name}`);
     await checkNews(page, step, saidBefore, `${label}-${i}-${step.name}`);
     if (step.board) checkBoardTree(await accessibilityNodes(page), step.board, `${label}-${i}-${step.name}`);
+    if (after) await after(step, `${label}-${i}-${step.name}`);
   }
 }
 
@@ -602,11 +659,16 @@ const CASES = {
   },
 
   // The same game through a screen reader's view alone: the accessibility tree names the grid,
-  // its 144 cells and the buttons, a panel is a dialog with its words and answers, and each
-  // target is found by its name and clicked as a screen reader does (now and then focused first).
+  // its 144 cells and the buttons (the start-up picture's screen only the buttons), a panel is a
+  // dialog with its short name and its words, told of as it starts to slide in, the counters are
+  // readable at every step, and each target is found by its name and clicked as a screen reader
+  // does (now and then focused first).
   async 'screen-reader'(browser, url) {
     const page = await openGame(browser, url, `?seed=${script.seed}`);
-    checkBoardTree(await accessibilityNodes(page), null, 'startup');
+    const startup = await accessibilityNodes(page);
+    checkPictureTree(startup, 'startup');
+    await checkStatus(page, startup, script.scenes.game[0], 'startup');
+    const slides = {};
     await playSceneWithout(page, 'screen-reader', async (goal, i) => {
       const nodes = await accessibilityNodes(page);
       const dialog = nodes.find((node) => node.role === 'dialog');
@@ -614,7 +676,6 @@ const CASES = {
         check(!nodes.some((node) => node.role === 'grid'), 'the board is listed beside an open panel');
         const answers = nodes.filter((node) => node.role === 'button' && !node.disabled).map((node) => node.name);
         check(answers.includes(goal), `the dialog's answers ${JSON.stringify(answers)} lack "${goal}"`);
-        check(dialog.name.length > 0 && dialog.description.startsWith(dialog.name), `the dialog is named "${dialog.name}", described "${dialog.description}"`);
       }
       const role = CELL_NAME.test(goal) ? 'gridcell' : 'button';
       const element = await page.$(`aria/${goal}[role="${role}"]`);
@@ -626,8 +687,29 @@ const CASES = {
         await waitIdle(page);
         check((await focusedName(page)) === goal, `focusing "${goal}" left the focus on "${await focusedName(page)}"`);
       }
+      const step = script.scenes.game[i];
+      const start = await page.evaluate(() => ({ frames: window.tovrin.stats.frames, said: window.tovrin.announced.length }));
       await element.evaluate((target) => target.click());
-      await waitIdle(page, before + 2);
+      if (PANELS[step.name]) {
+        // The dialog is in the tree once it is told of, while it slides in.
+        await page.waitForFunction((said) => window.tovrin.announced.length > said, { timeout: STEP_TIMEOUT_MS }, start.said);
+        check((await accessibilityNodes(page)).some((node) => node.role === 'dialog'), `${step.name}: announced with no dialog in the tree`);
+        slides[step.name] = start.frames;
+      }
+      await waitIdle(page, before + 1);
+    }, async (step, label) => {
+      const nodes = await accessibilityNodes(page);
+      const panel = PANELS[step.name];
+      if (!panel) {
+        await checkStatus(page, nodes, step, label);
+        return;
+      }
+      await checkDialog(page, nodes, panel, label);
+      // Told of as the slide starts: nearly all of the step's frames come after the words (the
+      // frames before them are a turn's own animation, or none).
+      const { frames, at } = await page.evaluate(() => ({ frames: window.tovrin.stats.frames, at: window.tovrin.announcedAt[window.tovrin.announcedAt.length - 1] }));
+      const start = slides[step.name];
+      check(frames - at > at - start, `${label}: announced after ${at - start} of the step's ${frames - start} frames`);
     });
     // The lost game: every cell is there and none answers.
     const nodes = await accessibilityNodes(page);
@@ -836,6 +918,16 @@ const CASES = {
       return { touch: style.touchAction, select: body.userSelect, overflow: body.overflow };
     });
     check(layout.touch === 'none' && layout.select === 'none' && layout.overflow === 'hidden', JSON.stringify(layout));
+    // A reader may zoom the page (pinch or the browser's zoom); no double tap zooms, and the game's
+    // screen and the elements over it take every touch as the pen's.
+    const zoom = await page.evaluate(() => ({
+      viewport: document.querySelector('meta[name="viewport"]').content,
+      page: getComputedStyle(document.body).touchAction,
+      access: getComputedStyle(document.getElementById('access')).touchAction,
+    }));
+    const viewport = Object.fromEntries(zoom.viewport.split(',').map((part) => part.trim().split('=')));
+    check(!('user-scalable' in viewport) && !('maximum-scale' in viewport), `the page forbids zoom: ${zoom.viewport}`);
+    check(zoom.page === 'manipulation' && zoom.access === 'none', `touch: ${JSON.stringify(zoom)}`);
 
     const manifest = await page.evaluate(async () => {
       const link = document.querySelector('link[rel="manifest"]');
@@ -957,6 +1049,67 @@ const CASES = {
         .map((element) => element.id || element.tagName);
     });
     check(others.length === 0, `beside the game on a phone held upright: ${others.join(', ')}`);
+    await phone.close();
+
+    // A phone held sideways: how to play in sight beside the game, and the rules, once their link
+    // is followed, scrolled into sight within the words' own room; the page itself never scrolls.
+    const sideways = await openGame(browser, url, '', { width: 844, height: 390, deviceScaleFactor: 3, isMobile: true, hasTouch: true });
+    expectFrame(await readCanvas(sideways), script.scenes.game[0].frame, 'layout-sideways');
+    const reach = async () =>
+      sideways.evaluate(() => {
+        const aside = document.getElementById('aside');
+        const words = [...aside.querySelectorAll('h1, h2, li, p')].filter((element) => element.getClientRects().length > 0);
+        const room = aside.getBoundingClientRect();
+        const style = getComputedStyle(aside);
+        const scrolls = /auto|scroll/.test(style.overflowY) && /auto|pan-y|manipulation/.test(style.touchAction);
+        // Scrolled as far as it goes, as a finger or a reader's move takes it.
+        aside.scrollTop = aside.scrollHeight;
+        const last = words[words.length - 1].getBoundingClientRect();
+        const screen = document.getElementById('screen').getBoundingClientRect();
+        return {
+          room: { top: room.top, bottom: room.bottom, right: room.right, width: room.width },
+          last: { top: last.top, bottom: last.bottom, text: words[words.length - 1].textContent.slice(0, 40) },
+          scrolls,
+          overflows: aside.scrollHeight > aside.clientHeight,
+          screenLeft: screen.left,
+          page: { height: document.scrollingElement.scrollHeight, width: document.scrollingElement.scrollWidth },
+          viewport: { height: innerHeight, width: innerWidth },
+        };
+      });
+    const seen = await reach();
+    check(seen.room.width >= 150 && seen.room.right <= seen.screenLeft, `the words beside the game: ${JSON.stringify(seen)}`);
+    check(!seen.overflows && seen.last.bottom <= seen.viewport.height, `how to play is cut off on a phone held sideways: ${JSON.stringify(seen)}`);
+    await sideways.click('a[href="#rules"]');
+    const scrolled = await reach();
+    check(scrolled.scrolls && scrolled.last.bottom <= scrolled.room.bottom + 0.5 && scrolled.last.top >= scrolled.room.top, `the rules cannot be scrolled into sight: ${JSON.stringify(scrolled)}`);
+    check(/^At installation/.test(scrolled.last.text), `the last words are "${scrolled.last.text}"`);
+    check(scrolled.page.height <= scrolled.viewport.height && scrolled.page.width <= scrolled.viewport.width, `the page scrolls: ${JSON.stringify(scrolled)}`);
+    check((await sideways.evaluate(() => window.tovrin.stats.queued)) === 0, 'reading the page reached the game');
+  },
+
+  // axe-core's checks find nothing wrong on the start-up screen, in a running game and with a
+  // panel open.
+  async axe(browser, url) {
+    const page = await openGame(browser, url, `?seed=${script.seed}`);
+    const axeScript = join(resolve(settings.modules), 'node_modules', 'axe-core', 'axe.min.js');
+    const audit = async (label) => {
+      // Injected afresh: the page may have been reloaded meanwhile.
+      if (!(await page.evaluate(() => typeof window.axe === 'object'))) await page.addScriptTag({ path: axeScript });
+      const violations = await page.evaluate(async () => {
+        const result = await window.axe.run(document);
+        return result.violations.map((violation) => `${violation.id} (${violation.impact}): ${violation.nodes.map((node) => node.target.join(' ')).slice(0, 5).join(', ')}`);
+      });
+      check(violations.length === 0, `${label}: axe-core finds ${violations.join('; ')}`);
+    };
+    await audit('start-up');
+    const steps = script.scenes.game;
+    for (const name of ['rules-opened', 'rules-closed', 'level-dealt']) {
+      const step = steps.find((each) => each.name === name);
+      await play(page, step);
+      if (name === 'rules-opened') await audit('rules open');
+    }
+    await audit('a running game');
+    check(page.errors.length === 0, `page errors: ${page.errors.join('; ')}`);
   },
 };
 

@@ -300,6 +300,8 @@ const FocusCase FOCUS_CASES[] = {
      Button(TARGET_START_STOP), ACCESS_UP, Button(TARGET_START_STOP)},
     {"no game: Tab from exit round to Start/Stop", Setting::IDLE, Button(TARGET_EXIT), ACCESS_NEXT,
      Button(TARGET_START_STOP)},
+    {"no game: Start/Stop right to minimise", Setting::IDLE, Button(TARGET_START_STOP),
+     ACCESS_RIGHT, Button(TARGET_MINIMIZE)},
     {"question: Yes right to No", Setting::STOP_QUESTION, Answer(TARGET_YES), ACCESS_RIGHT,
      Answer(TARGET_NO)},
     {"question: No left to Yes", Setting::STOP_QUESTION, Answer(TARGET_NO), ACCESS_LEFT,
@@ -775,11 +777,26 @@ class TargetsTest : public ::testing::Test {
     void TearDown() override { EndProgram(); }
 };
 
+// The five buttons alone, in their order, as the start-up and idle pictures leave them.
+void ExpectButtonsAlone(const char* phase) {
+    SCOPED_TRACE(phase);
+    const DeviceTargets* targets = CoreTargets();
+    const DeviceTargetWhat buttons[] = {TARGET_START_STOP, TARGET_HELP, TARGET_ABOUT,
+                                        TARGET_MINIMIZE, TARGET_EXIT};
+    ASSERT_EQ(targets->count, 5);
+    for (int32_t i = 0; i < 5; ++i) {
+        EXPECT_EQ(targets->targets[i].kind, TARGET_BUTTON);
+        EXPECT_EQ(targets->targets[i].what, buttons[i]);
+        EXPECT_TRUE(targets->targets[i].answers);
+    }
+    EXPECT_EQ(targets->phase, DEVICE_NO_GAME);
+    EXPECT_EQ(targets->panel, DEVICE_PANEL_NONE);
+}
+
 TEST_F(TargetsTest, IdleAndPlayingListTheBoardAndTheButtons) {
     StartProgram(5);
-    ExpectCells(false, "start-up");
-    EXPECT_EQ(CoreTargets()->phase, DEVICE_NO_GAME);
-    ExpectStates(std::vector<int32_t>(144, CELL_EMPTY), "start-up");
+    // The start-up picture covers the board: no cell is on screen to be read.
+    ExpectButtonsAlone("start-up");
 
     TapIn(START_STOP_BUTTON);
     ExpectCells(true, "dealt");
@@ -801,6 +818,64 @@ TEST_F(TargetsTest, IdleAndPlayingListTheBoardAndTheButtons) {
     ExpectStates(BoardCells(), "a turn");
     EXPECT_EQ(CoreTargets()->score, gameState.shownScore);
     EXPECT_NE(CoreTargets()->serial, serial);
+
+    // A stopped game leaves the idle picture over the board; the next game's board is listed.
+    TapIn(START_STOP_BUTTON);
+    TapIn(YES_BUTTON);
+    ExpectButtonsAlone("stopped");
+    TapIn(START_STOP_BUTTON);
+    ExpectCells(true, "dealt again");
+    ExpectStates(BoardCells(), "dealt again");
+}
+
+// A panel is described from the first step of its slide, so a reader tells of it as it starts to
+// show; the frames before the slide (a turn's animation) still go with the board.
+struct SlideCase {
+    const char* name;
+    std::vector<std::string> board; // set after the game starts, or empty
+    Rect tap;
+    DevicePanel panel;
+};
+
+TEST(AccessSlideTest, APanelIsDescribedFromTheFirstStepOfItsSlide) {
+    const SlideCase cases[] = {
+        {"rules", {}, HELP_BUTTON, DEVICE_PANEL_RULES},
+        {"about", {}, ABOUT_BUTTON, DEVICE_PANEL_ABOUT},
+        {"exit", {}, CLOSE_BUTTON, DEVICE_PANEL_EXIT},
+        {"stop", {}, START_STOP_BUTTON, DEVICE_PANEL_STOP},
+        {"level won", NEAR_WIN, CellRect(0, 2), DEVICE_PANEL_NEW_LEVEL},
+        {"game lost", FOUR_IN_A_ROW, CellRect(4, 5), DEVICE_PANEL_LOST},
+    };
+    for (const SlideCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        StartProgram(11, true);
+        TapIn(START_STOP_BUTTON);
+        if (!c.board.empty()) {
+            SetBoard(c.board);
+        }
+        const Frame before = Screen();
+        HeadlessClearFrames();
+        TapIn(c.tap);
+        ASSERT_EQ(CoreTargets()->panel, c.panel);
+        const std::vector<Frame>& frames = HeadlessFrames();
+        const std::vector<HeadlessRing>& rings = HeadlessRings();
+        ASSERT_EQ(rings.size(), frames.size());
+        // Every panel rises out of the control panel's first row: its first step changes it.
+        size_t first = frames.size();
+        for (size_t i = 0; i < frames.size() && first == frames.size(); ++i) {
+            for (int32_t x = 0; x < 240; ++x) {
+                if (Differs(frames[i], before, x, PANEL_BOTTOM)) {
+                    first = i;
+                    break;
+                }
+            }
+        }
+        ASSERT_LT(first + 2, frames.size()) << "no slide among " << frames.size() << " frames";
+        for (size_t i = 0; i < frames.size(); ++i) {
+            EXPECT_EQ(rings[i].panel, i >= first ? c.panel : DEVICE_PANEL_NONE) << "frame " << i;
+        }
+        EndProgram();
+    }
 }
 
 TEST_F(TargetsTest, AnOpenPanelListsItsAnswersAloneWithItsWords) {

@@ -164,4 +164,16 @@ TEST(AccessWordsTest, EveryPanelHasAShortNameForItsDialog) {
     EXPECT_STREQ(PanelNameWords(DEVICE_PANEL_NONE), "");
 }
 
+// The board's name and the press a reader offers are words of their own: never empty, and never
+// a button's name, which a reader would then say twice in a row.
+TEST(AccessWordsTest, TheBoardAndThePressHaveWordsOfTheirOwn) {
+    const DeviceTargets board = Board(DEVICE_PLAYING, 1, 0);
+    for (const char* words : {BoardNameWords(), PressWords()}) {
+        EXPECT_STRNE(words, "");
+        for (int32_t i = 0; i < board.count; ++i) {
+            EXPECT_NE(TargetWords(board.targets[i]), words) << "target " << i;
+        }
+    }
+}
+
 } // namespace
