@@ -12,6 +12,12 @@ void DesktopAccessStart();
 // Brings the tree up to date with the description, the core's focus and the window's own focus,
 // and tells the readers what changed. Cheap when nothing did: called before every wait.
 void DesktopAccessUpdate();
+// In the middle of a message, when the game shows a frame: the tree follows a description
+// published there (a panel as it starts to slide in), without serving the readers.
+void DesktopAccessFollow();
+// In a pause of the game's animation: the tree follows the description, and the readers'
+// questions waiting now are answered, without blocking.
+void DesktopAccessServePause();
 // Before a wait: the descriptors the bridge wants watched, at most `capacity` of them (their
 // count is returned; 0 while the bridge is off), and `timeoutMs` shortened to when it wants to
 // run (negative: no bound).

@@ -2,6 +2,7 @@
 // which the single-copy link is served and a close signal is heard.
 #include <chrono>
 
+#include "platform/desktop/desktop_access.h"
 #include "platform/desktop/desktop_trace.h"
 #include "platform/pacing/pacing.h"
 #include "platform/desktop/desktop_wait.h"
@@ -43,6 +44,8 @@ uint32_t DeviceTicks() {
 void DeviceSleep(uint32_t milliseconds) {
     int64_t now = NowUs();
     DesktopTrace("pause %u", milliseconds);
+    // The screen readers hear of a panel as it starts to slide in, not when it is in place.
+    DesktopAccessServePause();
     if (CoreDisplayOpen()) {
         pauseEndUs = PauseEnd(pauseEndUs, now, int64_t{milliseconds} * 1000);
         while (!CloseSignalled() && now < pauseEndUs) {

@@ -16,6 +16,7 @@
 #include <cstdio>
 
 #include "platform/desktop/desktop.h"
+#include "platform/desktop/desktop_access.h"
 #include "platform/device.h"
 #include "platform/picture/picture_scale.h"
 
@@ -320,6 +321,7 @@ bool DesktopStartDrawing(SDL_Window* window) {
 }
 
 void DeviceShowFrame(const uint8_t* frame, DeviceRect changed) {
+    DesktopAccessFollow();
     if (present.window == nullptr || frame == nullptr) {
         return;
     }

@@ -162,6 +162,46 @@ def CheckBoard(pyatspi, table, board, when):
     Check(not wrong, "%s: the cells say what the board holds (%s)" % (when, "; ".join(wrong[:4])))
 
 
+def SlideTimes(trace):
+    """When the last panel was first described and when its slide ended (the game's next wait
+    for input), on the monotonic clock the trace and this script share, in seconds."""
+    described = None
+    ended = None
+    for line in trace.Lines():
+        match = re.match(r"(\d+) (access \d+ panel (\d+)|sleep )", line)
+        if not match:
+            continue
+        when = int(match.group(1)) / 1e6
+        if match.group(3) is not None:
+            if match.group(3) != "0" and described is None:
+                described, ended = when, None
+            elif match.group(3) == "0":
+                described = None if ended is None else described
+        elif described is not None and ended is None:
+            ended = when
+    return described, ended
+
+
+def CheckDuringSlide(trace, changes):
+    """The dialog reaches the readers, and the game answers them, while the panel still slides."""
+    Check(Pump(WAIT, lambda: SlideTimes(trace)[1] is not None), "the panel's slide ends")
+    described, ended = SlideTimes(trace)
+    added = [(came, answered) for kind, _, child, came, answered in changes
+             if kind.startswith("object:children-changed:add") and child == "dialog"]
+    if not Check(described is not None and ended is not None and added,
+                 "the trace shows the panel's slide, and the dialog came"):
+        return
+    came, answered = added[0]
+    print("the dialog came %.3f s, answered %.3f s after the panel was described; its slide "
+          "ended after %.3f s" % (came - described, answered - described, ended - described),
+          flush=True)
+    # The slide takes over a second; a dialog told of only at its end comes after it.
+    Check(came < ended and answered < ended,
+          "the dialog came %.3f s and was answered about %.3f s after the panel was described, "
+          "before its slide ended at %.3f s" % (came - described, answered - described,
+                                                ended - described))
+
+
 def PressKey(pyatspi, symbol):
     """A key press and release through the X test extension, as a player's key."""
     pyatspi.Registry.generateKeyboardEvent(symbol, None, pyatspi.KEY_SYM)
@@ -192,8 +232,19 @@ class Events:
             self.notices.append(event.source.name)
 
     def OnChildren(self, event):
+        came = time.monotonic()
         child = event.any_data
-        self.changes.append((event.type, Role(event.source), Role(child) if child else None))
+        parent = Role(event.source)
+        # Only the frame's children are asked their role: a cell's would be a question to the
+        # game for each of the board's 144.
+        role = Role(child) if child and parent == "frame" else None
+        answered = None
+        if role == "dialog" and event.type.startswith("object:children-changed:add"):
+            # A question the game must answer itself (no client's cache holds its words in the
+            # reader's language), as a reader asks about a dialog it was told of.
+            child.getLocalizedRoleName()
+            answered = time.monotonic()
+        self.changes.append((event.type, parent, role, came, answered))
 
 
 def StartGame(work, game, extra):
@@ -233,7 +284,9 @@ def PlayByKeys(pyatspi, work, trace):
     frame = application.getChildAtIndex(0)
     Check(Role(frame) == "frame" and frame.name == "Tovrin", "the window is a frame named Tovrin")
     parts = Parts(frame)
-    CheckBoard(pyatspi, parts["table"], trace.Board(), "start-up")
+    # The start-up picture covers the board: the tree holds what the screen shows, no cells.
+    Check(parts["table"] is None and trace.Board() == "-" * 144,
+          "start-up: no table while the picture covers the board")
     names = [button.name for button in parts["buttons"]]
     Check(names == ["Start/Stop", "Help", "About", "Minimise", "Exit"],
           "the five buttons are push buttons by their names (%r)" % names)
@@ -254,6 +307,7 @@ def PlayByKeys(pyatspi, work, trace):
           "the status follows the game (%r)" % parts["status"].name)
     Pump(1.0)
     board = trace.Board()
+    parts = Parts(frame)
     CheckBoard(pyatspi, parts["table"], board, "level 1 dealt")
 
     # An arrow shows the focus, more arrows move it: every focus event names its cell.
@@ -282,14 +336,21 @@ def PlayByKeys(pyatspi, work, trace):
 
     # Enter places a block there: it is announced, and the cell's name says so.
     notices = len(events.notices)
+    changes = len(events.changes)
     PressKey(pyatspi, KEY_RETURN)
     spoken = "Block placed at row %d, column %d." % (empty // 12 + 1, empty % 12 + 1)
     lost = "Five in a row: the game is lost."
     Check(Pump(WAIT, lambda: any(spoken in n or lost in n for n in events.notices[notices:])),
           "the placed block is announced (%r, wanted %r)" % (events.notices[notices:], spoken))
+    if any(lost in n for n in events.notices[notices:]):
+        # Some deals lose on the first block: then the lost panel is the one that slides in.
+        Check(Pump(WAIT, lambda: Parts(frame)["dialog"] is not None) and
+              Parts(frame)["dialog"].name == "Game over", "the lost panel is a dialog")
+        CheckDuringSlide(trace, events.changes[changes:])
+        return
     Pump(1.0)
     after = trace.Board()
-    Check(after is not None and after[empty] in "BR", "the trace has the block in its cell")
+    Check(after is not None and after[empty] in "BR", "the trace has the block in its cell (%r)" % [l for l in trace.Lines() if " access " in l][-4:])
     if after is not None and after[empty] == "B":
         cell = parts["table"].queryTable().getAccessibleAt(empty // 12, empty % 12)
         Check(cell.name == CellWords(after, empty), "the cell's name says block (%r)" % cell.name)
@@ -314,8 +375,9 @@ def PlayByKeys(pyatspi, work, trace):
             Check(len(answers) >= 1, "its answers are push buttons in it")
             Check(Pump(WAIT, lambda: any(kind.startswith("object:children-changed:add") and
                                          child == "dialog"
-                                         for kind, _, child in events.changes[changes:])),
-                  "the dialog came with a children-changed event (%r)" % events.changes[changes:][:6])
+                                         for kind, _, child, _, _ in events.changes[changes:])),
+                  "the dialog came with a children-changed event (%r)" % [c for c in events.changes[changes:] if c[1] != "table"][:8])
+            CheckDuringSlide(trace, events.changes[changes:])
             # An Escape pressed while the panel still slides in does not answer it: asked again
             # until it does.
             gone = False
@@ -326,7 +388,7 @@ def PlayByKeys(pyatspi, work, trace):
             Check(gone, "Escape takes the dialog away")
             Check(Pump(WAIT, lambda: any(kind.startswith("object:children-changed:remove") and
                                          child == "dialog"
-                                         for kind, _, child in events.changes[changes:])),
+                                         for kind, _, child, _, _ in events.changes[changes:])),
                   "the dialog went with a children-changed event")
             Check(Pump(WAIT, lambda: Parts(frame)["table"] is not None),
                   "the board's table is back after the panel")
