@@ -94,6 +94,9 @@ class Trace:
                 board = match.group(4)
         return board
 
+    def FocusMoves(self):
+        return sum(1 for line in self.Lines() if re.search(r" access focus (-?\d+)$", line))
+
     def Focus(self):
         focus = None
         for line in self.Lines():
@@ -443,6 +446,24 @@ class SpeechServer:
                 connection.sendall(b"200 OK\r\n")
 
 
+def CheckSaidOnce(speech, said, frame):
+    """The open panel's text reaches the speech once: by the announcement or with the dialog,
+    not by both."""
+    if not Check(Pump(WAIT, lambda: Parts(frame)["dialog"] is not None), "the panel is a dialog"):
+        return
+    labels = [c for c in Children(Parts(frame)["dialog"]) if Role(c) == "label"]
+    if not Check(len(labels) == 1 and labels[0].name, "the dialog holds its text"):
+        return
+    # Its first line, as the speech has it (spaces for line breaks).
+    line = re.sub(r"\s+", " ", labels[0].name.split(".")[0]).strip()
+    Pump(WAIT, lambda: any(line in s for s in speech.spoken[said:]))
+    # Time for a second telling: Orca speaks a dialog well within this once it is told of it.
+    Pump(3.0)
+    times = sum(s.count(line) for s in speech.spoken[said:])
+    Check(times == 1, "Orca says the panel's text once (%d times: %r)" %
+          (times, speech.spoken[said:]))
+
+
 def PlayWithOrca(pyatspi, work, trace):
     """Orca speaks the cell an arrow focuses and the placed block, and the arrows still play."""
     speech = SpeechServer(os.path.join(work, "speech"))
@@ -474,12 +495,22 @@ def PlayWithOrca(pyatspi, work, trace):
         empty = None
         for step in range(30):
             before = trace.Focus()
+            moves = trace.FocusMoves()
             said = len(speech.spoken)
-            PressKey(pyatspi, KEY_RIGHT if (step // 11) % 2 == 0 else KEY_DOWN)
+            key = KEY_RIGHT if (step // 11) % 2 == 0 else KEY_DOWN
+            PressKey(pyatspi, key)
             if not Check(Pump(WAIT, lambda: trace.Focus() != before),
                          "with Orca running an arrow still moves the game's focus (step %d)" % step):
                 return
+            # Time for a second move, if Orca's key grab handed the key on twice.
+            Pump(0.3)
             index = trace.Focus()
+            Check(trace.FocusMoves() == moves + 1,
+                  "one arrow moves the focus once with Orca running (%d moves)" %
+                  (trace.FocusMoves() - moves))
+            if before < 144 and index < 144:
+                Check(index - before == (1 if key == KEY_RIGHT else 12),
+                      "an arrow moves the focus one cell (from %d to %d)" % (before, index))
             board = trace.Board()
             words = CellWords(board, index)
             Check(Pump(WAIT, lambda: any(words in s for s in speech.spoken[said:])),
@@ -492,9 +523,20 @@ def PlayWithOrca(pyatspi, work, trace):
         said = len(speech.spoken)
         PressKey(pyatspi, KEY_RETURN)
         spoken = "Block placed at row %d, column %d." % (empty // 12 + 1, empty % 12 + 1)
-        lost = "Five in a row: the game is lost."
+        lost = "You have lost."
         Check(Pump(WAIT, lambda: any(spoken in s or lost in s for s in speech.spoken[said:])),
               "Orca announces the placed block (%r, wanted %r)" % (speech.spoken[said:], spoken))
+        if any(lost in s for s in speech.spoken[said:]):
+            # Some deals lose on the first block: the lost panel is the one that opens.
+            CheckSaidOnce(speech, said, frame)
+        else:
+            # About opens its panel: Orca says its text, once.
+            Pump(1.0)
+            said = len(speech.spoken)
+            about = [b for b in Parts(frame)["buttons"] if b.name == "About"]
+            if Check(len(about) == 1, "the About button is there to press"):
+                about[0].queryAction().doAction(0)
+                CheckSaidOnce(speech, said, frame)
         print("Orca said: %r" % speech.spoken, flush=True)
     finally:
         orca.terminate()
