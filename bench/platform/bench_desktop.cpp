@@ -253,6 +253,41 @@ IdleFigures MeasureIdle(pid_t pid) {
                        WakeUps(pid) - wakes};
 }
 
+// A session bus of the bench's own, as a desktop session has one: the game's screen reader
+// bridge starts on it (with the accessibility bus it asks for), and no reader listens.
+struct SessionBus {
+    std::string address;
+    pid_t pid = -1;
+};
+
+SessionBus StartSessionBus() {
+    SessionBus bus;
+    FILE* out =
+        popen("dbus-daemon --session --fork --print-address=1 --print-pid=1 2>/dev/null", "r");
+    if (out == nullptr) {
+        return bus;
+    }
+    char line[512];
+    if (std::fgets(line, sizeof line, out) != nullptr) {
+        bus.address = line;
+        while (!bus.address.empty() && (bus.address.back() == '\n' || bus.address.back() == ' ')) {
+            bus.address.pop_back();
+        }
+    }
+    if (std::fgets(line, sizeof line, out) != nullptr) {
+        bus.pid = static_cast<pid_t>(std::atoi(line));
+    }
+    pclose(out);
+    return bus;
+}
+
+void StopSessionBus(SessionBus* bus) {
+    if (bus->pid > 0) {
+        kill(bus->pid, SIGTERM);
+    }
+    bus->pid = -1;
+}
+
 // Presses at a window point and returns the milliseconds until the given part of the window
 // changed on screen, or -1.
 double TapToChange(XTestDisplay* x, uint64_t window, int32_t tapX, int32_t tapY, int32_t left,
@@ -358,7 +393,9 @@ const char* Met(bool ok, bool known) {
 int main() {
     std::string runtime = "/tmp/tovrin-bench-" + std::to_string(getpid());
     mkdir(runtime.c_str(), 0700);
-    const std::vector<std::string> environment = {"XDG_RUNTIME_DIR=" + runtime, "SDL_VIDEODRIVER"};
+    // The screen reader bridge off, as the game was before it had one; its own rows below.
+    const std::vector<std::string> environment = {"XDG_RUNTIME_DIR=" + runtime, "SDL_VIDEODRIVER",
+                                                  "NO_AT_BRIDGE=1"};
     const Program game{"game", GAME_PROGRAM, "Tovrin"};
     const Program reference{"reference", REFERENCE_PROGRAM, "Reference"};
 
@@ -418,6 +455,28 @@ int main() {
         }
         Stop(&run);
     }
+    // The bridge on, on a bus of the bench's own with no reader: the start-up, and the start-up
+    // screen left alone in two windows, the second one past the bridge's first 16 s.
+    StartFigures bridgeStart;
+    IdleFigures bridgeIdle;
+    IdleFigures bridgeLaterIdle;
+    SessionBus bus = StartSessionBus();
+    if (bus.address.empty()) {
+        std::fprintf(stderr, "desktop bench: no session bus of its own (dbus-daemon); the "
+                             "bridge's rows are missing\n");
+    } else {
+        const std::vector<std::string> bridged = {"XDG_RUNTIME_DIR=" + runtime, "SDL_VIDEODRIVER",
+                                                  "NO_AT_BRIDGE",
+                                                  "DBUS_SESSION_BUS_ADDRESS=" + bus.address};
+        bridgeStart = MeasureStart(&x, game, bridged);
+        Run run;
+        StartAndWaitForPicture(&x, game, bridged, {}, &run);
+        PauseMs(1500);
+        bridgeIdle = MeasureIdle(run.child.pid);
+        bridgeLaterIdle = MeasureIdle(run.child.pid);
+        Stop(&run);
+        StopSessionBus(&bus);
+    }
     XTestStop(&x);
 
     PresentFigures game3 = RunPresents(PRESENTS_PROGRAM, 1280, 1024, 3, environment);
@@ -447,6 +506,19 @@ int main() {
         Show(referenceStart.startupMs, "%.0f"), "<= " + One(startGoal, "%.0f") + " (0.4x)",
         Met(gameStart.startupMs.median <= startGoal,
             gameStart.startupMs.Valid() && referenceStart.startupMs.Valid()));
+    Row("start-up to first frame, bridge on (ms)", Show(bridgeStart.startupMs, "%.0f"),
+        Show(referenceStart.startupMs, "%.0f"), "<= " + One(startGoal, "%.0f") + " (0.4x)",
+        Met(bridgeStart.startupMs.median <= startGoal,
+            bridgeStart.startupMs.Valid() && referenceStart.startupMs.Valid()));
+    Row("idle CPU, start-up, bridge on, 20 s (%)", One(bridgeIdle.cpuPercent, "%.2f"),
+        One(referenceIdle.cpuPercent, "%.2f"), "0.00",
+        Met(bridgeIdle.cpuPercent < 0.005, bridgeIdle.cpuPercent >= 0));
+    // The first window holds the bridge's one timer, 16 s after it named the game to the
+    // registry with no reader listening (FIDELITY says why); the second shows none after it.
+    Row("  wake-ups, bridge on, 1.5-21.5/21.5-41.5 s",
+        One(bridgeIdle.wakeUps, "%.0f") + " / " + One(bridgeLaterIdle.wakeUps, "%.0f"),
+        One(referenceIdle.wakeUps, "%.0f"), "(info) / 0",
+        Met(bridgeLaterIdle.wakeUps == 0, bridgeLaterIdle.wakeUps >= 0));
     Stats full3 = game3.values["full_cpu_ms"];
     Stats full6 = game6.values["full_cpu_ms"];
     Stats cell3 = game3.values["cell_cpu_ms"];

@@ -4,10 +4,10 @@
 
 #include "platform/desktop/desktop_access.h"
 #include "platform/desktop/desktop_trace.h"
-#include "platform/pacing/pacing.h"
 #include "platform/desktop/desktop_wait.h"
 #include "platform/device.h"
 #include "platform/link/link.h"
+#include "platform/pacing/pacing.h"
 
 namespace {
 
