@@ -12,6 +12,7 @@ TEST_PACKAGES  := $(BUILD_PACKAGES) clang libclang-rt-14-dev xvfb xauth openbox 
                   emscripten nodejs chromium brotli zopfli terser dbus-daemon dbus-bin dbus-x11 \
                   python3-pyatspi orca at-spi2-core
 BENCH_PACKAGES := $(BUILD_PACKAGES) xvfb xauth libx11-dev libxtst-dev libxdamage-dev liblz4-dev \
+                  dbus-daemon at-spi2-core \
                   libzstd-dev lz4 zstd emscripten nodejs chromium brotli zopfli terser
 ART_PACKAGES   := $(BUILD_PACKAGES) libfreetype-dev fonts-dejavu-core
 # The browser build: Debian's Emscripten (with its clang, lld, binaryen and Node's acorn), and
