@@ -15,12 +15,9 @@ void DesktopAccessUpdate();
 // In the middle of a message, when the game shows a frame: the tree follows a description
 // published there (a panel as it starts to slide in), without serving the readers.
 void DesktopAccessFollow();
-// In a pause of the game's animation: the tree follows the description, and the readers'
-// questions waiting now are answered, without blocking.
-void DesktopAccessServePause();
-// Before a wait: the descriptors the bridge wants watched, at most `capacity` of them (their
-// count is returned; 0 while the bridge is off), and `timeoutMs` shortened to when it wants to
-// run (negative: no bound).
+// Before a wait (for input, or a pause of an animation): the descriptors the bridge wants watched,
+// at most `capacity` of them (their count is returned; 0 while the bridge is off), and `timeoutMs`
+// shortened to when it wants to run (negative: no bound).
 int32_t DesktopAccessPrepare(pollfd* handles, int32_t capacity, int32_t* timeoutMs);
 // After that wait, with what it found: runs what the bridge has to do (readers' questions,
 // their actions). True when a reader's action went to the core as input.

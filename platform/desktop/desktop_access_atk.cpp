@@ -55,8 +55,6 @@ constexpr int32_t BUTTON_KINDS = TARGET_EXIT - TARGET_START_STOP + 1;
 constexpr int32_t ANSWER_KINDS = TARGET_CLOSE_MARK - TARGET_YES + 1;
 // GLib's descriptors: the bridge's bus connections and a wake-up pipe; a few are plenty.
 constexpr int32_t MOST_HANDLES = 32;
-// The most times GLib is run in one pause of an animation.
-constexpr int32_t PAUSE_ITERATIONS = 16;
 
 struct AccessTree {
     bool started = false;
@@ -801,20 +799,6 @@ void DesktopAccessFollow() {
     }
     if (tree.seen.serial != CoreTargets()->serial || CoreFocus() != tree.seenFocus) {
         DesktopAccessUpdate();
-    }
-}
-
-void DesktopAccessServePause() {
-    if (!tree.started || tree.prepared) {
-        return;
-    }
-    DesktopAccessFollow();
-    // A reader asks about what it was just told of (a dialog's name, its children) at once: if
-    // the game answered only once the slide was over, the reader would speak the panel late or
-    // give up on it. Each iteration polls with no timeout; the bound keeps a flood of questions
-    // from holding the animation back.
-    GMainContext* context = g_main_context_default();
-    for (int32_t i = 0; i < PAUSE_ITERATIONS && g_main_context_iteration(context, FALSE); ++i) {
     }
 }
 

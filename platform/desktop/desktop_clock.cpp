@@ -1,5 +1,5 @@
 // desktop_clock.cpp: the desktop's steady clock and the pauses between animation steps, during
-// which the single-copy link is served and a close signal is heard.
+// which the single-copy link and the screen readers are served and a close signal is heard.
 #include <chrono>
 
 #include "platform/desktop/desktop_access.h"
@@ -10,6 +10,9 @@
 #include "platform/pacing/pacing.h"
 
 namespace {
+
+// The most descriptors of the screen reader bridge watched in a pause.
+constexpr int32_t ACCESS_HANDLES = 16;
 
 int64_t pauseEndUs = 0; // when the last pause ended, on the steady clock
 
@@ -44,12 +47,22 @@ uint32_t DeviceTicks() {
 void DeviceSleep(uint32_t milliseconds) {
     int64_t now = NowUs();
     DesktopTrace("pause %u", milliseconds);
-    // The screen readers hear of a panel as it starts to slide in, not when it is in place.
-    DesktopAccessServePause();
+    // The screen readers hear of a panel as it starts to slide in, not when it is in place, and
+    // their questions about it are answered as they come: a reader asks many for one dialog.
+    DesktopAccessFollow();
     if (CoreDisplayOpen()) {
         pauseEndUs = PauseEnd(pauseEndUs, now, int64_t{milliseconds} * 1000);
         while (!CloseSignalled() && now < pauseEndUs) {
-            uint32_t woke = WaitForHandlesUs(-1, LinkWaitHandle(), pauseEndUs - now);
+            pollfd access[ACCESS_HANDLES];
+            int32_t wantedMs = -1;
+            int32_t accessCount = DesktopAccessPrepare(access, ACCESS_HANDLES, &wantedMs);
+            int64_t waitUs = pauseEndUs - now;
+            if (wantedMs >= 0 && int64_t{wantedMs} * 1000 < waitUs) {
+                waitUs = int64_t{wantedMs} * 1000;
+            }
+            uint32_t woke = WaitForHandlesUs(-1, LinkWaitHandle(), access, accessCount, waitUs);
+            // A reader's click is queued as a key pressed during the animation is.
+            DesktopAccessDispatch(access, accessCount);
             if ((woke & WOKE_LINK) != 0) {
                 LinkService();
             }

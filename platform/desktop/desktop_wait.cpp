@@ -118,12 +118,16 @@ uint32_t WaitForHandles(int display, int link, int gamepad, pollfd* extra, int e
 }
 
 uint32_t WaitForHandlesUs(int display, int link, int64_t timeoutUs) {
+    return WaitForHandlesUs(display, link, nullptr, 0, timeoutUs);
+}
+
+uint32_t WaitForHandlesUs(int display, int link, pollfd* extra, int extraCount, int64_t timeoutUs) {
     if (timeoutUs < 0) {
-        return Wait(display, link, -1, nullptr, 0, nullptr);
+        return Wait(display, link, -1, extra, extraCount, nullptr);
     }
     timespec timeout{static_cast<time_t>(timeoutUs / 1000000),
                      static_cast<long>(timeoutUs % 1000000) * 1000L};
-    return Wait(display, link, -1, nullptr, 0, &timeout);
+    return Wait(display, link, -1, extra, extraCount, &timeout);
 }
 
 void TakeCloseSignals() {

@@ -23,6 +23,8 @@ constexpr uint32_t WOKE_ACCESS = 16; // one of the screen reader bridge's descri
 // there, 0 when the time ran out. WaitForHandlesUs counts in microseconds.
 uint32_t WaitForHandles(int display, int link, int32_t timeoutMs);
 uint32_t WaitForHandlesUs(int display, int link, int64_t timeoutUs);
+// The same, with `extraCount` more descriptors watched (the screen reader bridge's in a pause).
+uint32_t WaitForHandlesUs(int display, int link, pollfd* extra, int extraCount, int64_t timeoutUs);
 // The wait for input also watches the gamepads' descriptor (-1: none; WOKE_GAMEPAD).
 uint32_t WaitForHandles(int display, int link, int gamepad, int32_t timeoutMs);
 // The same, with `extraCount` more descriptors watched as they ask (the screen reader bridge's);

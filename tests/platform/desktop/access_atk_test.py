@@ -489,9 +489,12 @@ def PlayWithOrca(pyatspi, work, trace):
         Pump(WAIT, lambda: Parts(frame)["status"].name.startswith("Level 1."))
         Pump(1.0)
         board = trace.Board()
-        # The first arrow shows the focus; those after it move it, and Orca says where it went.
+        # The first arrow shows the focus (or moves it from Start/Stop, which the click focused);
+        # those after it move it, and Orca says where it went.
+        moves = trace.FocusMoves()
         PressKey(pyatspi, KEY_RIGHT)
-        Pump(WAIT, lambda: trace.Focus() is not None)
+        Pump(WAIT, lambda: trace.FocusMoves() > moves)
+        Pump(0.3)
         empty = None
         for step in range(30):
             before = trace.Focus()
