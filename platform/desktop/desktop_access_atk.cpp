@@ -328,8 +328,10 @@ void ActionInit(gpointer iface, gpointer) {
 // ---------------------------------------------------------------------------------------------
 // The board as a table: rows and columns only while the description holds its cells.
 
+bool Holds(const std::vector<AccessNode*>& list, const AccessNode* node);
+
 bool BoardFilled() {
-    return !tree.boardChildren.empty();
+    return Holds(tree.frameChildren, tree.board);
 }
 
 AtkObject* RefAt(AtkTable*, gint row, gint column) {
@@ -481,9 +483,19 @@ void BuildTree() {
     tree.frame = MakeNode(types.frame, PART_FRAME, ATK_ROLE_FRAME, tree.application, "Tovrin");
     tree.board = MakeNode(types.board, PART_BOARD, ATK_ROLE_TABLE, tree.frame, "Board");
     for (int32_t i = 0; i < CELLS; ++i) {
-        AccessNode* cell = MakeNode(types.cell, PART_CELL, ATK_ROLE_TABLE_CELL, tree.board, "");
-        cell->row = i / DEVICE_BOARD_CELLS;
-        cell->column = i % DEVICE_BOARD_CELLS;
+        // Named and answering as an empty cell of a game: a deal then renames only the cells
+        // that hold something, and sends a reader a few signals rather than hundreds.
+        DeviceTarget empty{};
+        empty.kind = TARGET_CELL;
+        empty.what = TARGET_EMPTY;
+        empty.row = static_cast<int8_t>(i / DEVICE_BOARD_CELLS);
+        empty.column = static_cast<int8_t>(i % DEVICE_BOARD_CELLS);
+        AccessNode* cell = MakeNode(types.cell, PART_CELL, ATK_ROLE_TABLE_CELL, tree.board,
+                                    TargetWords(empty).c_str());
+        cell->row = empty.row;
+        cell->column = empty.column;
+        cell->answers = TRUE;
+        cell->shown = TRUE;
         tree.cells[i] = cell;
     }
     for (AccessNode*& button : tree.buttons) {
@@ -494,11 +506,12 @@ void BuildTree() {
     for (AccessNode*& answer : tree.answers) {
         answer = MakeNode(types.button, PART_BUTTON, ATK_ROLE_PUSH_BUTTON, tree.panel, "");
     }
-    // The panel's text is reachable as the dialog's description by relation, and said once,
-    // by the announcement: a reader speaks a dialog's labels that nothing relates to again.
-    atk_object_add_relationship(ObjectOf(tree.panel), ATK_RELATION_DESCRIBED_BY,
+    // The panel's text is said once, by the announcement, and is reachable as the dialog's
+    // details: a reader speaks a dialog's description with it, and a label of the dialog that
+    // nothing relates to, each a second time.
+    atk_object_add_relationship(ObjectOf(tree.panel), ATK_RELATION_DETAILS,
                                 ObjectOf(tree.panelText));
-    atk_object_add_relationship(ObjectOf(tree.panelText), ATK_RELATION_DESCRIPTION_FOR,
+    atk_object_add_relationship(ObjectOf(tree.panelText), ATK_RELATION_DETAILS_FOR,
                                 ObjectOf(tree.panel));
     tree.status = MakeNode(types.node, PART_STATUS, ATK_ROLE_STATUSBAR, tree.frame, "No game.");
     tree.news = MakeNode(types.node, PART_NEWS, ATK_ROLE_NOTIFICATION, tree.frame, "");
@@ -687,11 +700,9 @@ void TakeDescription(const DeviceTargets& now) {
     }
     frame.push_back(tree.status);
     frame.push_back(tree.news);
-    std::vector<AccessNode*> board;
-    if (anyCell) {
-        board.assign(tree.cells, tree.cells + CELLS);
-    }
-    SetChildren(tree.board, &tree.boardChildren, board);
+    // The cells stay the table's children: the table alone comes and goes with the board, one
+    // signal rather than one per cell (a reader that gets a flood of signals drops the
+    // announcement that follows them, as Orca does past 50 waiting).
     SetChildren(tree.panel, &tree.panelChildren, panel);
     SetChildren(tree.frame, &tree.frameChildren, frame);
     SetName(tree.status, StatusWords(now));

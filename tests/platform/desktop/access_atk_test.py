@@ -485,8 +485,13 @@ def PlayWithOrca(pyatspi, work, trace):
         Pump(1.5)
         frame = application.getChildAtIndex(0)
         start = [b for b in Parts(frame)["buttons"] if b.name == "Start/Stop"][0]
+        said = len(speech.spoken)
         start.queryAction().doAction(0)
         Pump(WAIT, lambda: Parts(frame)["status"].name.startswith("Level 1."))
+        # The deal brings the board's 144 cells: the announcement after them is not lost in
+        # their signals (Orca drops a notification that comes in a flood of them).
+        Check(Pump(WAIT, lambda: any("Level 1 begins." in s for s in speech.spoken[said:])),
+              "Orca announces the start of level 1 (%r)" % speech.spoken[said:])
         Pump(1.0)
         board = trace.Board()
         # The first arrow shows the focus (or moves it from Start/Stop, which the click focused);
