@@ -173,6 +173,7 @@ void HeadlessReset(const HeadlessConfig& config) {
     CoreReset();
     Headless() = HeadlessState{};
     Headless().config = config;
+    Headless().clock = config.clockStart;
     Install();
 }
 
