@@ -95,15 +95,16 @@ bool JournalRecording();
 struct JournalReplayOptions {
     // Fast: the program's pauses are skipped and only the last frame reaches the device. Else
     // the replay runs at the game's own pace: every frame is shown and every pause slept.
-    bool fast;
+    bool fast = false;
     // When the replay ends (played out, failed or closed), the program goes on taking the
     // device's input; otherwise it ends as if it had quit.
-    bool thenPlay;
+    bool thenPlay = false;
     // Called after each check of a frame (null: not called) with the message whose handling
     // left it (null for the start's frame) and its index among the records (0 the first), and
     // the hash the replay saw.
-    void (*checked)(void* context, const JournalRecord* after, uint32_t index, uint32_t frame);
-    void* context;
+    void (*checked)(void* context, const JournalRecord* after, uint32_t index,
+                    uint32_t frame) = nullptr;
+    void* context = nullptr;
 };
 
 enum JournalResult : uint8_t {
