@@ -99,12 +99,8 @@ intptr_t PenPoint(int32_t x, int32_t y) {
 // A message of the access layer, taken by the core itself and never handed to the program.
 constexpr uint32_t WM_ACCESS = 0x7FFF0000u;
 
-// Input before the program has a window is taken and goes nowhere; during a replay it is not
-// taken at all.
+// Input before the program has a window is taken and goes nowhere.
 void QueueInput(uint32_t message, uintptr_t wParam, intptr_t lParam) {
-    if (JournalReplaying()) {
-        return;
-    }
     state.input.push_back(Message{state.mainWindow, message, wParam, lParam, DeviceTicks()});
 }
 

@@ -330,12 +330,16 @@ TEST_F(JournalTest, AReplayThatIsPlayedOutEndsTheProgramOrLeavesItToThePlayer) {
         HeadlessReset();
         ASSERT_TRUE(JournalStartReplay(bytes.data(), bytes.size(),
                                        JournalReplayOptions{true, thenPlay}, nullptr));
-        StartWindow();
+        WindowHandle window = StartWindow();
         for (int i = 0; i < 2; ++i) {
             ASSERT_EQ(GetMessage(&message, nullptr, 0, 0), 1);
             DispatchMessage(&message);
         }
+        // Neither the device's input nor what the program posts while the journal plays is
+        // left over for the player.
         HeadlessTap(50, 60);
+        CoreAccess(ACCESS_ESCAPE);
+        PostMessage(window, WM_USER + 7, 0, 0);
         if (thenPlay) {
             ASSERT_EQ(GetMessage(&message, nullptr, 0, 0), 1);
             EXPECT_EQ(message.message, WM_PAINT) << "the screen is the player's again";
