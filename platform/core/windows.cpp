@@ -568,10 +568,6 @@ intptr_t KeyData(bool down, bool repeat) {
 
 void CoreInput(DeviceInput input, int32_t a, int32_t b) {
     WindowHandle main = state.mainWindow;
-    // A replay takes nothing of the device's but its close: the journal holds the rest.
-    if (JournalReplaying() && input != INPUT_CLOSE) {
-        return;
-    }
     switch (input) {
     case INPUT_PEN_DOWN:
         if (CoreAccessWanted()) {
@@ -599,8 +595,13 @@ void CoreInput(DeviceInput input, int32_t a, int32_t b) {
         Post(main, WM_USER, 0, 0);
         break;
     case INPUT_CLOSE:
-        // The close ends a replay and reaches the program, whose queue takes over again.
-        CoreJournalClose();
+        // The close ends a replay and reaches the program, whose queue takes over again: nothing
+        // the device gave or the program posted while the journal played is taken.
+        if (JournalReplaying()) {
+            state.posted.clear();
+            state.input.clear();
+            CoreJournalClose();
+        }
         Post(main, WM_CLOSE, 0, 0);
         break;
     case INPUT_REDRAW:

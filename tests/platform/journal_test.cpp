@@ -304,7 +304,10 @@ TEST_F(JournalTest, TheCloseEndsAReplayAndReachesTheProgram) {
         DispatchMessage(&message);
     }
     EXPECT_EQ(HeadlessUploadCount(), 0u) << "a fast replay holds its frames back";
-    HeadlessTap(1, 1); // not taken
+    // Not taken: the device's tap and access action, the program's post.
+    HeadlessTap(1, 1);
+    CoreAccess(ACCESS_ESCAPE);
+    PostMessage(HeadlessMainWindow(), WM_USER + 7, 0, 0);
     HeadlessCloseButton();
     EXPECT_EQ(JournalReplayResult(), JOURNAL_CLOSED);
     EXPECT_EQ(HeadlessUploadCount(), 1u) << "and shows its last when it ends";
