@@ -51,6 +51,7 @@ int main() {
         WinMain(&PROGRAM_MODULE, nullptr, "", SW_SHOW);
         best = std::min(best, SecondsSince(start));
         JournalEndReplay();
+        ReleaseProgram();
         if (JournalReplayResult() != JOURNAL_PASSED) {
             std::fprintf(stderr, "bench_journal: %s\n", JournalReplayLine().c_str());
             return 1;

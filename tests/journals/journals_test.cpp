@@ -43,6 +43,7 @@ JournalResult Replay(const Bytes& bytes, bool fast) {
     EXPECT_TRUE(JournalStartReplay(bytes.data(), bytes.size(), options, &line)) << line;
     WinMain(&PROGRAM_MODULE, nullptr, "", SW_SHOW);
     JournalEndReplay();
+    ReleaseProgram();
     return JournalReplayResult();
 }
 

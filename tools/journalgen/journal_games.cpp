@@ -201,6 +201,7 @@ bool Record(const std::vector<Step>& steps, uint32_t clockStart, JournalGame* ga
     HeadlessSetIdleHandler(Idle, &player);
     WinMain(&PROGRAM_MODULE, nullptr, "", SW_SHOW);
     JournalStopRecording();
+    ReleaseProgram();
     game->taps = player.taps;
     return !player.gaveUp && player.at == player.steps.size();
 }
@@ -223,7 +224,15 @@ bool RecordFirstPlayable(const char* name, const std::vector<Step>& steps, uint3
 
 } // namespace
 
+void ReleaseProgram() {
+    if (appState.surface != nullptr) {
+        FreeMemory(appState.surface);
+        appState.surface = nullptr;
+    }
+}
+
 void ResetProgram(uint32_t clockStart) {
+    ReleaseProgram();
     HeadlessConfig config;
     config.clockStart = clockStart;
     HeadlessReset(config);

@@ -24,3 +24,6 @@ JournalGame PlayLongGame(uint32_t taps);
 // program seeds its generator with) at `clockStart`. A recording or replay is started after it,
 // as the reset ends any; then WinMain runs the program.
 void ResetProgram(uint32_t clockStart);
+// Frees the screen surface of a program that ended without its close (the player left it, or a
+// replay stopped), as the end of its process would.
+void ReleaseProgram();

@@ -115,6 +115,7 @@ int main(int argc, char** argv) {
     }
     WinMain(&PROGRAM_MODULE, nullptr, "", SW_SHOW);
     JournalEndReplay();
+    ReleaseProgram();
     if (png != nullptr && !WritePng(png, HeadlessDisplayMemory())) {
         std::fprintf(stderr, "replay: cannot write %s\n", png);
         return 2;
