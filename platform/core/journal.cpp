@@ -1,6 +1,5 @@
 // journal.cpp: recording what the program takes from its queue, and handing it back in a
 // replay, with the check of the shown frame after every message.
-#include <cstdio>
 #include <string>
 #include <utility>
 
@@ -90,9 +89,7 @@ void Fail(std::string line) {
 }
 
 std::string HexFrame(uint32_t hash) {
-    char text[16];
-    std::snprintf(text, sizeof(text), "0x%08X", hash);
-    return text;
+    return "0x" + JournalHex(hash, 8);
 }
 
 // The frame the last message's handling left against the record's; false after failing.

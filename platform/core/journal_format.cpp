@@ -1,7 +1,7 @@
 // journal_format.cpp: the journal's bytes: header, records, the frame hash, and the reader that
 // refuses anything it cannot take whole.
-#include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "platform/core/journal_format.h"
 #include "platform/journal.h"
@@ -114,10 +114,9 @@ struct Reader {
 
 bool Fail(Reader* reader, const char* what) {
     if (!reader->failed && reader->line != nullptr) {
-        char text[160];
-        std::snprintf(text, sizeof(text), "journal: %s at byte %zu, in record %u", what, reader->at,
-                      reader->record + 1);
-        *reader->line = text;
+        *reader->line = std::string("journal: ") + what + " at byte " +
+                        std::to_string(reader->at) + ", in record " +
+                        std::to_string(reader->record + 1);
     }
     reader->failed = true;
     return false;
@@ -338,11 +337,8 @@ bool JournalRead(const uint8_t* bytes, size_t size, Journal* journal, std::strin
     }
     if (size >= 5 && bytes[4] > JOURNAL_VERSION) {
         if (line != nullptr) {
-            char text[120];
-            std::snprintf(text, sizeof(text),
-                          "journal: version %u is newer than this program reads (%u)", bytes[4],
-                          JOURNAL_VERSION);
-            *line = text;
+            *line = "journal: version " + std::to_string(bytes[4]) +
+                    " is newer than this program reads (" + std::to_string(JOURNAL_VERSION) + ")";
         }
         return false;
     }
@@ -447,36 +443,38 @@ const char* JournalMessageName(uint32_t message) {
     }
 }
 
+std::string JournalHex(uint64_t value, int32_t digits) {
+    static const char DIGITS[] = "0123456789ABCDEF";
+    std::string text;
+    while (value != 0 || digits > 0) {
+        text.insert(text.begin(), DIGITS[value & 0xF]);
+        value >>= 4;
+        digits--;
+    }
+    return text.empty() ? "0" : text;
+}
+
+// Written out by hand rather than through printf, which the browser's program would otherwise
+// carry for these lines alone.
 std::string JournalDescribe(const JournalRecord& record, uint32_t index) {
-    char text[160];
+    const std::string number = std::to_string(index + 1);
     if (record.kind == JOURNAL_END) {
-        std::snprintf(text, sizeof(text), "the end (record %u)", index + 1);
-        return text;
+        return "the end (record " + number + ")";
     }
     if (record.kind == JOURNAL_SEED) {
-        std::snprintf(text, sizeof(text), "record %u (a seed, %u)", index + 1, record.seed);
-        return text;
+        return "record " + number + " (a seed, " + std::to_string(record.seed) + ")";
     }
     const char* name = JournalMessageName(record.message);
-    char named[32];
-    if (name == nullptr) {
-        std::snprintf(named, sizeof(named), "0x%X", record.message);
-        name = named;
-    }
+    const std::string named = name != nullptr ? name : "0x" + JournalHex(record.message, 1);
+    std::string text = "message " + number + " (" + named;
     if (record.message == WM_LBUTTONDOWN || record.message == WM_LBUTTONUP) {
-        std::snprintf(text, sizeof(text), "message %u (%s at %u, %u)", index + 1, name,
-                      static_cast<uint32_t>(record.lParam & 0xFFFF),
-                      static_cast<uint32_t>((record.lParam >> 16) & 0xFFFF));
+        text += " at " + std::to_string(record.lParam & 0xFFFF) + ", " +
+                std::to_string((record.lParam >> 16) & 0xFFFF);
     } else if (record.message == WM_KEYDOWN || record.message == WM_KEYUP ||
                record.message == WM_CHAR) {
-        std::snprintf(text, sizeof(text), "message %u (%s 0x%llX)", index + 1, name,
-                      static_cast<unsigned long long>(record.wParam));
-    } else if (record.wParam == 0 && record.lParam == 0) {
-        std::snprintf(text, sizeof(text), "message %u (%s)", index + 1, name);
-    } else {
-        std::snprintf(text, sizeof(text), "message %u (%s, %llu, %lld)", index + 1, name,
-                      static_cast<unsigned long long>(record.wParam),
-                      static_cast<long long>(record.lParam));
+        text += " 0x" + JournalHex(record.wParam, 1);
+    } else if (record.wParam != 0 || record.lParam != 0) {
+        text += ", " + std::to_string(record.wParam) + ", " + std::to_string(record.lParam);
     }
-    return text;
+    return text + ")";
 }

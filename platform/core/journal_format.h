@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "platform/journal.h"
@@ -15,6 +16,9 @@ struct JournalCoder {
 };
 
 void JournalEncodeHeader(uint32_t seed, bool seededAtStart, std::vector<uint8_t>* out);
+// A number in upper-case hex digits, at least `digits` of them.
+std::string JournalHex(uint64_t value, int32_t digits);
+
 // Appends one record; a seed record's frame is ignored.
 void JournalEncodeRecord(JournalCoder* coder, const JournalRecord& record,
                          std::vector<uint8_t>* out);
