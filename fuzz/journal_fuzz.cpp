@@ -18,8 +18,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     const std::vector<uint8_t> written = JournalWrite(journal);
     Journal again;
-    if (!JournalRead(written.data(), written.size(), &again, &line) ||
-        again.seed != journal.seed || again.seededAtStart != journal.seededAtStart ||
+    if (!JournalRead(written.data(), written.size(), &again, &line) || again.seed != journal.seed ||
+        again.seededAtStart != journal.seededAtStart ||
         again.records.size() != journal.records.size() || JournalWrite(again) != written) {
         __builtin_trap();
     }

@@ -50,7 +50,7 @@ struct JournalRecord {
 };
 
 struct Journal {
-    uint32_t seed; // the program's first seed (seededAtStart) or its generator's when it began
+    uint32_t seed;      // the program's first seed (seededAtStart) or its generator's when it began
     bool seededAtStart; // the header's seed is the program's first SeedRandom call
     std::vector<JournalRecord> records; // in order; an end record, when there is one, is last
 };

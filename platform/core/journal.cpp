@@ -23,8 +23,8 @@ struct ReplayState {
     JournalReplayOptions options{};
     Journal journal;
     size_t next = 0;
-    bool seedTaken = false;  // the header's seed went to the program's first SeedRandom
-    bool stateSet = false;   // the generator was set before the first message
+    bool seedTaken = false; // the header's seed went to the program's first SeedRandom
+    bool stateSet = false;  // the generator was set before the first message
     uint32_t messages = 0;
     int64_t lastMessage = -1; // the record index of the message handed out last
     std::string line;
@@ -99,7 +99,8 @@ bool Check(size_t index) {
     const JournalRecord* last =
         replay.lastMessage < 0 ? nullptr
                                : &replay.journal.records[static_cast<size_t>(replay.lastMessage)];
-    const uint32_t lastIndex = replay.lastMessage < 0 ? 0 : static_cast<uint32_t>(replay.lastMessage);
+    const uint32_t lastIndex =
+        replay.lastMessage < 0 ? 0 : static_cast<uint32_t>(replay.lastMessage);
     if (replay.options.checked != nullptr) {
         replay.options.checked(replay.options.context, last, lastIndex, hash);
     }
@@ -266,9 +267,9 @@ bool CoreJournalTake(Message* message) {
     replay.next++;
     replay.lastMessage = static_cast<int64_t>(index);
     replay.messages++;
-    *message = Message{CoreWindowAt(record.window), record.message,
-                       static_cast<uintptr_t>(record.wParam), static_cast<intptr_t>(record.lParam),
-                       DeviceTicks()};
+    *message =
+        Message{CoreWindowAt(record.window), record.message, static_cast<uintptr_t>(record.wParam),
+                static_cast<intptr_t>(record.lParam), DeviceTicks()};
     if (record.message == WM_QUIT) {
         // Nothing runs after the quit: the end's check is now.
         if (replay.next < records.size() && !Check(replay.next)) {

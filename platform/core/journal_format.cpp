@@ -95,8 +95,7 @@ Code CodeOf(const JournalRecord& record) {
     case WM_KEYUP:
         return smallW && record.lParam == KEY_UP_DATA ? CODE_KEY_UP : CODE_OTHER;
     case WM_CHAR:
-        return smallW && record.lParam >= 0 && record.lParam <= 0xFFFFFFFF ? CODE_CHAR
-                                                                             : CODE_OTHER;
+        return smallW && record.lParam >= 0 && record.lParam <= 0xFFFFFFFF ? CODE_CHAR : CODE_OTHER;
     default:
         return CODE_OTHER;
     }
@@ -114,9 +113,8 @@ struct Reader {
 
 bool Fail(Reader* reader, const char* what) {
     if (!reader->failed && reader->line != nullptr) {
-        *reader->line = std::string("journal: ") + what + " at byte " +
-                        std::to_string(reader->at) + ", in record " +
-                        std::to_string(reader->record + 1);
+        *reader->line = std::string("journal: ") + what + " at byte " + std::to_string(reader->at) +
+                        ", in record " + std::to_string(reader->record + 1);
     }
     reader->failed = true;
     return false;
@@ -156,7 +154,8 @@ bool GetFrame(Reader* reader, uint32_t* frame) {
         return CutShort(reader);
     }
     const uint8_t* p = reader->bytes + reader->at;
-    *frame = static_cast<uint32_t>(p[0] | p[1] << 8 | p[2] << 16) | static_cast<uint32_t>(p[3]) << 24;
+    *frame = static_cast<uint32_t>(p[0] | p[1] << 8 | p[2] << 16) | static_cast<uint32_t>(p[3])
+                                                                        << 24;
     reader->at += 4;
     return true;
 }

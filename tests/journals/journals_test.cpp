@@ -57,7 +57,7 @@ struct Fixture {
 };
 
 const Fixture FIXTURES[] = {
-    {"won", 2, 1, true, true},     {"lost", 1, 0, false, true}, {"panels", 0, 0, false, true},
+    {"won", 2, 1, true, true},    {"lost", 1, 0, false, true}, {"panels", 0, 0, false, true},
     {"stop", 0, 0, false, false}, {"exit", 0, 0, false, true},
 };
 
@@ -107,10 +107,9 @@ TEST(JournalFixturesTest, ATapMovedInAWonGameStopsTheReplayAtIt) {
     }
     ASSERT_GT(changed, 0u);
     EXPECT_EQ(Replay(JournalWrite(journal), true), JOURNAL_FAILED);
-    const std::string named = "replay: the frame after " +
-                              JournalDescribe(journal.records[changed],
-                                              static_cast<uint32_t>(changed)) +
-                              " is 0x";
+    const std::string named =
+        "replay: the frame after " +
+        JournalDescribe(journal.records[changed], static_cast<uint32_t>(changed)) + " is 0x";
     EXPECT_EQ(JournalReplayLine().rfind(named, 0), 0u) << JournalReplayLine();
     EXPECT_EQ(JournalReplayedMessages(), changed + 1) << "nothing after it is played";
     EXPECT_TRUE(gameState.running) << "the program ended where the replay stopped";

@@ -17,8 +17,7 @@ namespace {
 using Bytes = std::vector<uint8_t>;
 
 void AppendTo(void* context, const uint8_t* bytes, size_t size) {
-    static_cast<Bytes*>(context)->insert(static_cast<Bytes*>(context)->end(), bytes,
-                                         bytes + size);
+    static_cast<Bytes*>(context)->insert(static_cast<Bytes*>(context)->end(), bytes, bytes + size);
 }
 
 // The frame a pen-down at x leaves: every byte x.
@@ -64,9 +63,9 @@ WindowHandle StartWindow() {
     windowClass.procedure = DrawingProcedure;
     windowClass.className = "TOVRIN";
     RegisterClass(&windowClass);
-    WindowHandle window = CreateWindowEx(0, "TOVRIN", "Tovrin", WS_VISIBLE, CW_USEDEFAULT,
-                                         CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, nullptr,
-                                         nullptr, &fixture::MODULE, nullptr);
+    WindowHandle window =
+        CreateWindowEx(0, "TOVRIN", "Tovrin", WS_VISIBLE, CW_USEDEFAULT, CW_USEDEFAULT,
+                       CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr, &fixture::MODULE, nullptr);
     GXOpenDisplay(window, GX_FULLSCREEN);
     return window;
 }
@@ -294,8 +293,8 @@ TEST_F(JournalTest, TheCloseEndsAReplayAndReachesTheProgram) {
     const Bytes bytes = Record();
     HeadlessReset();
     Handled().clear();
-    ASSERT_TRUE(JournalStartReplay(bytes.data(), bytes.size(), JournalReplayOptions{true, false},
-                                   nullptr));
+    ASSERT_TRUE(
+        JournalStartReplay(bytes.data(), bytes.size(), JournalReplayOptions{true, false}, nullptr));
     StartWindow();
     Message message{};
     for (uint32_t expected : {WM_USER + 5, WM_LBUTTONDOWN}) {
@@ -363,7 +362,7 @@ TEST_F(JournalTest, AReplayThatIsPlayedOutEndsTheProgramOrLeavesItToThePlayer) {
 Journal EveryKind() {
     Journal journal{0xDEADBEEF, true, {}};
     auto message = [&](uint32_t window, uint32_t name, uint64_t wParam, int64_t lParam,
-                        uint32_t frame) {
+                       uint32_t frame) {
         journal.records.push_back(
             JournalRecord{JOURNAL_MESSAGE, frame, 0, window, name, wParam, lParam});
     };
@@ -375,7 +374,7 @@ Journal EveryKind() {
     message(1, WM_CHAR, 'a', 0x40000001, 0x33333333);
     message(1, WM_KEYUP, 0x41, 0xC0000001, 0x33333333);
     journal.records.push_back(JournalRecord{JOURNAL_SEED, 0, 12345, 0, 0, 0, 0});
-    message(1, WM_LBUTTONDOWN, 7, 5, 0x44444444);     // a pen-down of another wParam
+    message(1, WM_LBUTTONDOWN, 7, 5, 0x44444444);           // a pen-down of another wParam
     message(2, WM_USER, UINT64_MAX, INT64_MIN, 0x44444444); // another window, extreme values
     message(1, WM_KEYUP, 0x41, 5, 0);
     message(0, WM_QUIT, 3, 0, 0);
@@ -454,21 +453,25 @@ TEST(JournalFormatTest, BadJournalsAreRefusedWithOneLineAndNothingRead) {
         {"much newer", Header(255) + pen, "journal: version 255 is newer"},
         {"version 0", Header(0), "journal: damaged header: version 0"},
         {"unknown header flags", Header(1, 3), "journal: damaged header: unknown flags"},
-        {"unknown kind", Header() + Bytes{0x0F}, "journal: damaged: a record of no known kind at "
-                                                 "byte 10, in record 1"},
+        {"unknown kind", Header() + Bytes{0x0F},
+         "journal: damaged: a record of no known kind at "
+         "byte 10, in record 1"},
         {"reserved bit", Header() + Bytes{0x44}, "journal: damaged: a record with unknown flags"},
         {"repeat on a pen", Header() + Bytes{0x22, 1, 2, 3, 4, 0, 0},
          "journal: damaged: a record with unknown flags"},
         {"a frame flag on a seed", Header() + Bytes{0x11, 5},
          "journal: damaged: a record with unknown flags"},
-        {"cut in a frame", Header() + Bytes{0x02, 1, 2}, "journal: cut short at byte 13, in "
-                                                         "record 1"},
-        {"cut in a point", Header() + pen + Bytes{0x13, 0x80}, "journal: cut short at byte 19, in "
-                                                               "record 2"},
+        {"cut in a frame", Header() + Bytes{0x02, 1, 2},
+         "journal: cut short at byte 13, in "
+         "record 1"},
+        {"cut in a point", Header() + pen + Bytes{0x13, 0x80},
+         "journal: cut short at byte 19, in "
+         "record 2"},
         {"cut in a message", Header() + Bytes{0x19, 1, 0x90},
          "journal: cut short at byte 13, in record 1"},
-        {"a number too long", Header() + Bytes{0x19, 1, 1, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
-                                               0xFF, 0xFF, 0xFF, 0x7F, 0},
+        {"a number too long",
+         Header() +
+             Bytes{0x19, 1, 1, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x7F, 0},
          "journal: damaged: a number too large"},
         {"a seed beyond 32 bits", Header() + Bytes{0x01, 0x80, 0x80, 0x80, 0x80, 0x10},
          "journal: damaged: a number too large"},
@@ -477,8 +480,7 @@ TEST(JournalFormatTest, BadJournalsAreRefusedWithOneLineAndNothingRead) {
         {"a pen beyond 16 bits", Header() + Bytes{0x12, 0x80, 0x80, 0x08, 0x00},
          "journal: damaged: a pen point beyond 16 bits"},
         {"bytes after the end", whole + Bytes{0x14}, "journal: damaged: bytes after the end"},
-        {"cut inside the last record", Bytes(whole.begin(), whole.end() - 2),
-         "journal: cut short"},
+        {"cut inside the last record", Bytes(whole.begin(), whole.end() - 2), "journal: cut short"},
     };
     for (const BadJournal& bad : cases) {
         SCOPED_TRACE(bad.what);
@@ -492,8 +494,8 @@ TEST(JournalFormatTest, BadJournalsAreRefusedWithOneLineAndNothingRead) {
         // Nor is anything played.
         HeadlessReset();
         std::string refusal;
-        EXPECT_FALSE(JournalStartReplay(bad.bytes.data(), bad.bytes.size(),
-                                        JournalReplayOptions{}, &refusal));
+        EXPECT_FALSE(JournalStartReplay(bad.bytes.data(), bad.bytes.size(), JournalReplayOptions{},
+                                        &refusal));
         EXPECT_EQ(refusal, line);
         EXPECT_FALSE(JournalReplaying());
     }

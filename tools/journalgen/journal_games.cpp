@@ -19,14 +19,14 @@
 namespace {
 
 enum StepKind {
-    STEP_TAP,      // the pen at (x, y)
-    STEP_GROW,     // `count` taps that each grow the largest group, winning nothing
-    STEP_WIN,      // taps until the level is won
-    STEP_LOSE,     // taps until a line of five is made
-    STEP_CONTROL,  // Ctrl and the key `x`
-    STEP_ESCAPE,   // the access layer's Escape
-    STEP_RESUME,   // the player brings the hidden game back
-    STEP_LONG,     // game after game until the player has made `count` taps in all
+    STEP_TAP,     // the pen at (x, y)
+    STEP_GROW,    // `count` taps that each grow the largest group, winning nothing
+    STEP_WIN,     // taps until the level is won
+    STEP_LOSE,    // taps until a line of five is made
+    STEP_CONTROL, // Ctrl and the key `x`
+    STEP_ESCAPE,  // the access layer's Escape
+    STEP_RESUME,  // the player brings the hidden game back
+    STEP_LONG,    // game after game until the player has made `count` taps in all
 };
 
 struct Step {
@@ -252,20 +252,36 @@ void ResetProgram(uint32_t clockStart) {
 std::vector<JournalGame> PlayJournalGames() {
     std::vector<JournalGame> games;
     bool played = true;
-    played = RecordFirstPlayable("won", {START_STOP, {STEP_WIN, 0, 0, 0}, NEW_LEVEL_OK_TAP,
-                                         {STEP_GROW, 0, 0, 3}, EXIT, YES},
-                                 1003, &games) &&
-             played;
-    played = RecordFirstPlayable("lost", {START_STOP, {STEP_GROW, 0, 0, 4}, {STEP_LOSE, 0, 0, 0},
-                                          LOST_OK_TAP, EXIT, YES},
-                                 2002, &games) &&
+    played =
+        RecordFirstPlayable(
+            "won",
+            {START_STOP, {STEP_WIN, 0, 0, 0}, NEW_LEVEL_OK_TAP, {STEP_GROW, 0, 0, 3}, EXIT, YES},
+            1003, &games) &&
+        played;
+    played = RecordFirstPlayable(
+                 "lost",
+                 {START_STOP, {STEP_GROW, 0, 0, 4}, {STEP_LOSE, 0, 0, 0}, LOST_OK_TAP, EXIT, YES},
+                 2002, &games) &&
              played;
     played = RecordFirstPlayable("panels",
-                                 {HELP, CLOSE_MARK_TAP, ABOUT, {STEP_CONTROL, 'A', 0, 0},
-                                  {STEP_ESCAPE, 0, 0, 0}, EXIT, NO, START_STOP,
-                                  {STEP_GROW, 0, 0, 2}, START_STOP, NO, MINIMIZE,
-                                  {STEP_RESUME, 0, 0, 0}, {STEP_GROW, 0, 0, 1}, START_STOP, YES,
-                                  EXIT, YES},
+                                 {HELP,
+                                  CLOSE_MARK_TAP,
+                                  ABOUT,
+                                  {STEP_CONTROL, 'A', 0, 0},
+                                  {STEP_ESCAPE, 0, 0, 0},
+                                  EXIT,
+                                  NO,
+                                  START_STOP,
+                                  {STEP_GROW, 0, 0, 2},
+                                  START_STOP,
+                                  NO,
+                                  MINIMIZE,
+                                  {STEP_RESUME, 0, 0, 0},
+                                  {STEP_GROW, 0, 0, 1},
+                                  START_STOP,
+                                  YES,
+                                  EXIT,
+                                  YES},
                                  3003, &games) &&
              played;
     // The player stops the game and goes away: the program ends when no more input comes.
