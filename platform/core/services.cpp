@@ -68,14 +68,24 @@ int32_t PointInRect(const Rect* rect, int32_t x, int32_t y) {
 }
 
 void Sleep(uint32_t milliseconds) {
-    DeviceSleep(milliseconds);
+    // A fast replay skips the game's pauses; nothing waits on them but the player.
+    if (!CoreJournalFast()) {
+        DeviceSleep(milliseconds);
+    }
 }
 uint32_t GetTickCount() {
     return DeviceTicks();
 }
 
 void SeedRandom(uint32_t seed) {
-    services.randomState = seed;
+    services.randomState = CoreJournalSeed(seed);
+}
+
+uint32_t CoreRandomState() {
+    return services.randomState;
+}
+void CoreSetRandomState(uint32_t value) {
+    services.randomState = value;
 }
 
 int32_t RandomDraw() {
@@ -120,5 +130,6 @@ void CoreReset() {
     CoreResetWindows();
     CoreResetDisplay();
     CoreResetServices();
+    CoreResetJournal();
     coreHooks = CoreHooks{};
 }
