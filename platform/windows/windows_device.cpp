@@ -42,8 +42,15 @@ HWND window = nullptr;
 std::wstring windowClass;
 bool shownOnce = false;
 bool minimised = false; // by the host or by the program's own hiding
-bool penDown = false;   // a pen-down was handed over and its pen-up not yet
-POINT penAt{0, 0};      // where the captured mouse was last, in client pixels
+// The host restored the window since the game last showed or hid it: the resume that restore
+// handed is still on its way, and a hide the game makes first answers the focus loss of the
+// minimise before, which the host has undone already. Minimising then would undo the player's
+// restore, and the resume right behind would restore again: two changes so close together that
+// Wine's X11 side can lose the second (it maps a window the window manager has not iconified
+// yet, which does nothing), leaving the window minimised for good.
+bool restoredByHost = false;
+bool penDown = false; // a pen-down was handed over and its pen-up not yet
+POINT penAt{0, 0};    // where the captured mouse was last, in client pixels
 bool fullScreen = false;
 ScaleMode scaleMode = SCALE_FILL; // --integer-scale and F10: whole scales
 // A window manager between the system and the screen (Wine's X11 one) may answer the full-screen
@@ -458,6 +465,7 @@ LRESULT CALLBACK WindowProcedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM 
         } else if (minimised) {
             // Back from the taskbar or alt-tab: the resume of a second start.
             minimised = false;
+            restoredByHost = true;
             Hand(INPUT_RESUME, 0, 0);
         }
         if (fullScreen && wParam != SIZE_MINIMIZED && fullScreenAsksLeft > 0 &&
@@ -671,6 +679,7 @@ bool DeviceOpenWindow(const char* title, const char* className, const DeviceIcon
     }
     shownOnce = false;
     minimised = false;
+    restoredByHost = false;
     return true;
 }
 
@@ -678,10 +687,13 @@ void DeviceShowWindow(bool visible, bool raise) {
     if (window == nullptr) {
         return;
     }
+    bool stale = restoredByHost;
+    restoredByHost = false;
     if (!visible) {
         // The game steps aside: minimised, it keeps its taskbar entry. A window never shown
-        // stays hidden.
-        if (shownOnce && !IsIconic(window)) {
+        // stays hidden, and one the host has just brought back stays where it is: the game's
+        // resume follows.
+        if (shownOnce && !stale && !IsIconic(window)) {
             minimised = true;
             ShowWindow(window, SW_MINIMIZE);
         }
