@@ -642,6 +642,22 @@ void DrainMessages() {
     }
 }
 
+// Restores the minimised window at its place, unless that place is off every monitor by now (the
+// monitor it was on went away, or Wine's X11 side took a frame of the window manager's minimise
+// animation for a move): the system brings a placement that would be out of sight back on the
+// nearest monitor, where a plain restore would not (and Wine would leave the window minimised
+// on the X server).
+void RestoreOnAMonitor() {
+    WINDOWPLACEMENT place{};
+    place.length = sizeof(place);
+    if (!GetWindowPlacement(window, &place)) {
+        ShowWindow(window, SW_RESTORE);
+        return;
+    }
+    place.showCmd = SW_RESTORE;
+    SetWindowPlacement(window, &place);
+}
+
 } // namespace
 
 bool DeviceOpenWindow(const char* title, const char* className, const DeviceIcon*) {
@@ -704,7 +720,7 @@ void DeviceShowWindow(bool visible, bool raise) {
         ShowWindow(window, SW_SHOWNORMAL);
     } else if (minimised || IsIconic(window)) {
         minimised = false;
-        ShowWindow(window, SW_RESTORE);
+        RestoreOnAMonitor();
     } else {
         ShowWindow(window, SW_SHOW);
     }

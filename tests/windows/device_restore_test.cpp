@@ -70,7 +70,7 @@ void Take(Step step) {
     Drain();
 }
 
-class DeviceRestoreTest : public ::testing::TestWithParam<Case> {
+class DeviceWindowTest : public ::testing::Test {
   protected:
     void SetUp() override {
         ASSERT_TRUE(DeviceOpenWindow(TITLE, CLASS_NAME, nullptr));
@@ -84,6 +84,8 @@ class DeviceRestoreTest : public ::testing::TestWithParam<Case> {
         UnregisterClassA(CLASS_NAME, GetModuleHandleW(nullptr));
     }
 };
+
+class DeviceRestoreTest : public DeviceWindowTest, public ::testing::WithParamInterface<Case> {};
 
 // The window ends where the last wish put it, and goes through the minimises asked for only: a
 // minimise of the game's for a loss the host has undone already is one too many (and, under
@@ -99,6 +101,50 @@ TEST_P(DeviceRestoreTest, TheWindowEndsWhereTheLastWishPutsIt) {
     EXPECT_EQ(IsIconic(GameWindow()) != FALSE, c.minimisedAtEnd);
     EXPECT_TRUE(IsWindowVisible(GameWindow()));
     EXPECT_EQ(minimises, c.minimises);
+}
+
+// The place a minimised window goes back to may be off every monitor by the time the game
+// resumes (a monitor unplugged meanwhile; under Wine, a frame of the window manager's minimise
+// animation read as a move): the resume brings it back on the nearest monitor, its size kept. A
+// place partly on a monitor is the player's, and kept.
+TEST_F(DeviceWindowTest, AResumeBringsTheWindowBackOnAMonitor) {
+    struct Place {
+        const char* what;
+        int32_t right; // how far the window is moved, in screens
+        int32_t down;
+        bool kept;
+    };
+    const int32_t screenWidth = GetSystemMetrics(SM_CXVIRTUALSCREEN);
+    const int32_t screenHeight = GetSystemMetrics(SM_CYVIRTUALSCREEN);
+    RECT start{};
+    ASSERT_TRUE(GetWindowRect(GameWindow(), &start));
+    const LONG width = start.right - start.left;
+    const LONG height = start.bottom - start.top;
+    for (const Place& place :
+         {Place{"below every monitor", 0, 1, false}, Place{"right of every monitor", 1, 0, false},
+          Place{"up and left of every monitor", -1, -1, false},
+          Place{"half off the right edge", 0, 0, true}}) {
+        SCOPED_TRACE(place.what);
+        const LONG left =
+            place.kept ? screenWidth - width / 2 : start.left + place.right * screenWidth;
+        const LONG top = start.top + place.down * screenHeight;
+        ASSERT_TRUE(SetWindowPos(GameWindow(), nullptr, left, top, 0, 0,
+                                 SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE));
+        Take(HOST_MINIMISES);
+        Take(GAME_HIDES);
+        ASSERT_TRUE(IsIconic(GameWindow()));
+        Take(GAME_SHOWS);
+        ASSERT_FALSE(IsIconic(GameWindow()));
+        RECT shown{};
+        ASSERT_TRUE(GetWindowRect(GameWindow(), &shown));
+        EXPECT_EQ(shown.right - shown.left, width);
+        EXPECT_EQ(shown.bottom - shown.top, height);
+        EXPECT_NE(MonitorFromWindow(GameWindow(), MONITOR_DEFAULTTONULL), nullptr);
+        if (place.kept) {
+            EXPECT_EQ(shown.left, left);
+            EXPECT_EQ(shown.top, top);
+        }
+    }
 }
 
 const Case CASES[] = {
