@@ -2,8 +2,6 @@
 // every message; writes the last frame as a PNG picture or prints each check's frame hash.
 // Exit codes: 0 every check held, 1 one failed (its line on stderr), 2 a refused journal or a
 // wrong command line.
-#include <png.h>
-
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -13,6 +11,7 @@
 #include "platform/headless.h"
 #include "platform/journal.h"
 #include "shell/shell.h"
+#include "tools/frame_png/frame_png.h"
 #include "tools/journalgen/journal_games.h"
 
 namespace {
@@ -32,41 +31,6 @@ bool ReadFile(const char* path, std::vector<uint8_t>* bytes) {
     const bool ok = std::ferror(file) == 0;
     std::fclose(file);
     return ok;
-}
-
-bool WritePng(const char* path, const uint8_t* frame) {
-    std::vector<uint8_t> rgb(static_cast<size_t>(DEVICE_WIDTH) * DEVICE_HEIGHT * 3);
-    for (size_t i = 0; i < static_cast<size_t>(DEVICE_WIDTH) * DEVICE_HEIGHT; ++i) {
-        const uint32_t value = frame[i * 2] | frame[i * 2 + 1] << 8;
-        const uint32_t red = (value >> 11) & 0x1F;
-        const uint32_t green = (value >> 5) & 0x3F;
-        const uint32_t blue = value & 0x1F;
-        // Each channel's bits repeated into its low bits, so full white stays white.
-        rgb[i * 3] = static_cast<uint8_t>(red << 3 | red >> 2);
-        rgb[i * 3 + 1] = static_cast<uint8_t>(green << 2 | green >> 4);
-        rgb[i * 3 + 2] = static_cast<uint8_t>(blue << 3 | blue >> 2);
-    }
-    FILE* file = std::fopen(path, "wb");
-    if (file == nullptr) {
-        return false;
-    }
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png_create_info_struct(png);
-    if (setjmp(png_jmpbuf(png))) {
-        png_destroy_write_struct(&png, &info);
-        std::fclose(file);
-        return false;
-    }
-    png_init_io(png, file);
-    png_set_IHDR(png, info, DEVICE_WIDTH, DEVICE_HEIGHT, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
-                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    png_write_info(png, info);
-    for (int32_t y = 0; y < DEVICE_HEIGHT; ++y) {
-        png_write_row(png, &rgb[static_cast<size_t>(y) * DEVICE_WIDTH * 3]);
-    }
-    png_write_end(png, nullptr);
-    png_destroy_write_struct(&png, &info);
-    return std::fclose(file) == 0;
 }
 
 // One line a check: the frame's hash and what left it.
@@ -116,7 +80,7 @@ int main(int argc, char** argv) {
     WinMain(&PROGRAM_MODULE, nullptr, "", SW_SHOW);
     JournalEndReplay();
     ReleaseProgram();
-    if (png != nullptr && !WritePng(png, HeadlessDisplayMemory())) {
+    if (png != nullptr && !WriteFramePicture(png, HeadlessDisplayMemory(), 1)) {
         std::fprintf(stderr, "replay: cannot write %s\n", png);
         return 2;
     }
