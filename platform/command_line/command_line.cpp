@@ -92,9 +92,10 @@ bool ReadJournalOptions(int argc, const char* const* argv, JournalOptions* optio
 
 std::string HelpText(bool integerScale) {
     std::string text =
-        integerScale ? "Usage: tovrin [--integer-scale] [--record FILE | --replay FILE [--fast]]\n"
-                       "              [--help] [--version]\n"
-                     : "Usage: tovrin [--record FILE | --replay FILE [--fast]] [--help] [--version]\n";
+        integerScale
+            ? "Usage: tovrin [--integer-scale] [--record FILE | --replay FILE [--fast]]\n"
+              "              [--help] [--version]\n"
+            : "Usage: tovrin [--record FILE | --replay FILE [--fast]] [--help] [--version]\n";
     text += "A puzzle on a 12 x 12 board: join every block into one group without\n"
             "making a line of five.\n"
             "\n";
@@ -104,9 +105,9 @@ std::string HelpText(bool integerScale) {
     }
     text += "  --record FILE    write the game as it is played to FILE, a journal\n"
             "  --replay FILE    play the journal in FILE back at the game's pace,\n"
-            "                   taking no taps or keys meanwhile, checking every\n"
-            "                   frame; then the game goes on from there, yours\n"
-            "                   to play (closing the window ends it at any time)\n"
+            "                   taking no clicks or keys, checking every frame; a\n"
+            "                   journal that stops before the game's end leaves\n"
+            "                   the game to you from there (closing ends it)\n"
             "  --fast           with --replay: straight to the journal's end\n"
             "  --help           show this help and exit\n"
             "  --version        show the version and exit\n"

@@ -5,8 +5,8 @@
 // --version from a terminal without opening a window, and the SDL desktop's own --integer-scale
 // asks for whole-number scales from the start; --record, --replay and --fast keep a game as a
 // journal and play one back, --seed deals the games of a known seed; every other argument is
-// ignored, as the handheld ignored its command line. Host-free and without output, so that it can be checked alone and
-// both programs answer with the same words.
+// ignored, as the handheld ignored its command line. Host-free and without output, so that it can
+// be checked alone and both programs answer with the same words.
 #pragma once
 
 #include <cstdint>
@@ -37,9 +37,9 @@ std::string VersionText(const char* version);
 // What the journal's options and the seed ask for. Paths are kept exactly as given, to be opened
 // as they are (no shell, no expansion).
 struct JournalOptions {
-    std::string record; // --record FILE: write the game's journal there; empty: none
-    std::string replay; // --replay FILE: play that journal back; empty: none
-    bool fast = false;  // --fast: the replay at once to its end instead of at the game's pace
+    std::string record;     // --record FILE: write the game's journal there; empty: none
+    std::string replay;     // --replay FILE: play that journal back; empty: none
+    bool fast = false;      // --fast: the replay at once to its end instead of at the game's pace
     bool seedGiven = false; // --seed N: the start deals the games of seed N (0..4294967295)
     uint32_t seed = 0;
 };

@@ -92,10 +92,10 @@ void ReplayEnded(void*, JournalResult result) {
         return;
     }
     std::string count = std::to_string(JournalReplayedMessages());
-    WindowsPrint(false, result == JOURNAL_PASSED
-                            ? ("replay: passed, " + count + " messages, every frame as recorded\n")
-                                  .c_str()
-                            : ("replay: closed after " + count + " messages\n").c_str());
+    WindowsPrint(false,
+                 result == JOURNAL_PASSED
+                     ? ("replay: passed, " + count + " messages, every frame as recorded\n").c_str()
+                     : ("replay: closed after " + count + " messages\n").c_str());
 }
 
 } // namespace
@@ -139,9 +139,9 @@ int main(int, char**) {
     }
     RecordFile record;
     if (!journal.record.empty()) {
-        record.handle = CreateFileW(Wide(journal.record.c_str()).c_str(), GENERIC_WRITE,
-                                    FILE_SHARE_READ, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
-                                    nullptr);
+        record.handle =
+            CreateFileW(Wide(journal.record.c_str()).c_str(), GENERIC_WRITE, FILE_SHARE_READ,
+                        nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
         if (record.handle == INVALID_HANDLE_VALUE) {
             DWORD openError = GetLastError();
             WindowsStartFailed(
@@ -155,9 +155,9 @@ int main(int, char**) {
         std::vector<uint8_t> bytes;
         DWORD readError = 0;
         if (!ReadWhole(journal.replay, &bytes, &readError)) {
-            WindowsStartFailed(("cannot read the journal \"" + journal.replay + "\"" +
-                                ErrorNumber(readError))
-                                   .c_str());
+            WindowsStartFailed(
+                ("cannot read the journal \"" + journal.replay + "\"" + ErrorNumber(readError))
+                    .c_str());
             return EXIT_START_FAILED;
         }
         JournalReplayOptions options;

@@ -57,9 +57,9 @@ TEST_F(WindowsJournalTest, AGamePlayedByClicksReplaysOnEveryDeviceAndTheDesktops
     std::filesystem::remove(path);
     const std::string windowsPath = "Z:" + path;
 
-    XTestChild& game = Start({TOVRIN_WINDOWS_PROGRAM, "--seed", std::to_string(SEED), "--record",
-                              windowsPath},
-                             {"LANG=C.UTF-8"});
+    XTestChild& game =
+        Start({TOVRIN_WINDOWS_PROGRAM, "--seed", std::to_string(SEED), "--record", windowsPath},
+              {"LANG=C.UTF-8"});
     int32_t factor = 0;
     uint64_t window = WaitForGameWindow(&game, &factor);
     ASSERT_NE(window, 0u);
@@ -97,8 +97,8 @@ TEST_F(WindowsJournalTest, AGamePlayedByClicksReplaysOnEveryDeviceAndTheDesktops
     const std::string tool = std::string(TOVRIN_REPLAY_TOOL) + " '" + path + "' >/dev/null";
     EXPECT_EQ(std::system(tool.c_str()), 0) << tool;
 
-    XTestChild& windows = Start({TOVRIN_WINDOWS_PROGRAM, "--replay", windowsPath, "--fast"},
-                                {"LANG=C.UTF-8"});
+    XTestChild& windows =
+        Start({TOVRIN_WINDOWS_PROGRAM, "--replay", windowsPath, "--fast"}, {"LANG=C.UTF-8"});
     ExpectPassedToItsEnd(&windows);
     XTestChild& desktop = StartDesktop({"--replay", path, "--fast"});
     ExpectPassedToItsEnd(&desktop);

@@ -60,9 +60,9 @@ class JournalWindowTest : public ::testing::Test {
         std::vector<std::string> arguments{TOVRIN_PROGRAM};
         arguments.insert(arguments.end(), options.begin(), options.end());
         // A runtime directory of the test's own, so that no copy outside it is found.
-        children.push_back(XTestSpawn(x, arguments,
-                                      {"XDG_RUNTIME_DIR=" + folder, "SDL_AUDIODRIVER=dummy",
-                                       "ASAN_OPTIONS=detect_leaks=0"}));
+        children.push_back(XTestSpawn(
+            x, arguments,
+            {"XDG_RUNTIME_DIR=" + folder, "SDL_AUDIODRIVER=dummy", "ASAN_OPTIONS=detect_leaks=0"}));
         return children.back();
     }
 
@@ -240,13 +240,15 @@ TEST_F(JournalWindowTest, AJournalThatCannotBeUsedFailsTheStartWithItsLineAndIts
         std::string line; // after "tovrin: "
     };
     const Case cases[] = {
-        {{"--replay", empty}, "cannot replay \"" + empty + "\": journal: empty, not a Tovrin journal"},
-        {{"--replay", text}, "cannot replay \"" + text +
-             "\": journal: version 9 is newer than this program reads (1)"},
+        {{"--replay", empty},
+         "cannot replay \"" + empty + "\": journal: empty, not a Tovrin journal"},
+        {{"--replay", text},
+         "cannot replay \"" + text + "\": journal: version 9 is newer than this program reads (1)"},
         {{"--replay", folder + "/none"},
          "cannot read the journal \"" + folder + "/none\": No such file or directory"},
         {{"--record", folder + "/none/game.journal"},
-         "cannot write the journal \"" + folder + "/none/game.journal\": No such file or directory"},
+         "cannot write the journal \"" + folder +
+             "/none/game.journal\": No such file or directory"},
         {{"--record"}, "--record needs a file"},
         {{"--fast"}, "--fast goes with --replay"},
     };
