@@ -209,9 +209,15 @@ TEST_F(JournalWindowTest, AWrongFrameFailsTheReplayAndACloseEndsIt) {
     const std::string wrong = folder + "/wrong.journal";
     WriteBytes(wrong, JournalWrite(journal));
 
+    // Fast, the replay reaches its fifth message at once; the window showing the frame the
+    // headless device's replay failed on says the game is the player's now.
+    const std::vector<uint8_t> wrongBytes = JournalWrite(journal);
+    Frame failed;
+    ASSERT_EQ(ReplayHeadless(wrongBytes, &failed, &line), JOURNAL_FAILED);
     XTestChild& game = Start({"--replay", wrong, "--fast"});
     uint64_t window = GameWindow(&game);
     ASSERT_NE(window, 0u);
+    ASSERT_TRUE(Shows(window, failed, "failed"));
     ASSERT_TRUE(XTestCloseWindow(&x, window));
     ASSERT_TRUE(XTestWaitExit(&game, WAIT_MS));
     EXPECT_TRUE(ExitedWith(game, 1));
