@@ -92,6 +92,14 @@ bool JournalRecording();
 // ---------------------------------------------------------------------------------------------
 // Replaying.
 
+enum JournalResult : uint8_t {
+    JOURNAL_IDLE,    // no replay was started
+    JOURNAL_PLAYING, // the replay runs
+    JOURNAL_PASSED,  // every message was played and every check held
+    JOURNAL_FAILED,  // a check failed: JournalReplayLine says which
+    JOURNAL_CLOSED,  // the player closed the program during the replay
+};
+
 struct JournalReplayOptions {
     // Fast: the program's pauses are skipped and only the last frame reaches the device. Else
     // the replay runs at the game's own pace: every frame is shown and every pause slept.
@@ -105,14 +113,10 @@ struct JournalReplayOptions {
     void (*checked)(void* context, const JournalRecord* after, uint32_t index,
                     uint32_t frame) = nullptr;
     void* context = nullptr;
-};
-
-enum JournalResult : uint8_t {
-    JOURNAL_IDLE,    // no replay was started
-    JOURNAL_PLAYING, // the replay runs
-    JOURNAL_PASSED,  // every message was played and every check held
-    JOURNAL_FAILED,  // a check failed: JournalReplayLine says which
-    JOURNAL_CLOSED,  // the player closed the program during the replay
+    // Called once when the replay ends (played out, failed or closed; null: not called) with how
+    // it ended, after a fast replay's last frame went to the device: a device that goes on with
+    // the player's game says there that the replay is over.
+    void (*ended)(void* context, JournalResult result) = nullptr;
 };
 
 // Reads the journal and makes the program's next messages come from it, in order, instead of

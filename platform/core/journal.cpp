@@ -81,6 +81,9 @@ void Finish(JournalResult result) {
         // The frames held back while fast: the device gets the last one, whole.
         CoreShowLastFrame();
     }
+    if (replay.options.ended != nullptr) {
+        replay.options.ended(replay.options.context, result);
+    }
 }
 
 void Fail(std::string line) {

@@ -21,6 +21,8 @@ struct ServicesState {
     uint32_t randomDraws = 0;
     uint32_t allocations = 0;
     uint32_t frees = 0;
+    bool startSeedGiven = false; // the device gave the seed the start's first SeedRandom takes
+    uint32_t startSeed = 0;
 };
 
 ServicesState services;
@@ -78,7 +80,16 @@ uint32_t GetTickCount() {
 }
 
 void SeedRandom(uint32_t seed) {
+    if (services.startSeedGiven) {
+        services.startSeedGiven = false;
+        seed = services.startSeed;
+    }
     services.randomState = CoreJournalSeed(seed);
+}
+
+void CoreGiveStartSeed(uint32_t seed) {
+    services.startSeedGiven = true;
+    services.startSeed = seed;
 }
 
 uint32_t CoreRandomState() {

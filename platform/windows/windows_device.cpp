@@ -777,7 +777,6 @@ uint32_t DeviceTicks() {
 bool DeviceWaitForInput(uint32_t timeoutMs) {
     // The handler that paused is over.
     WindowsEndPauses();
-    WindowsApplySeed();
     uint32_t before = handedOver;
     uint32_t start = DeviceTicks();
     if (window != nullptr) {

@@ -232,6 +232,49 @@ TEST_F(JournalTest, TheProgramsSeedIsTheJournalsAndAReseedIsReplayedInItsPlace) 
     EXPECT_EQ(JournalReplayResult(), JOURNAL_PASSED) << JournalReplayLine();
 }
 
+// A device's test seed replaces the start's own, so the journal holds it as the start's and
+// any device, which gives none, replays it; seeding again after the start would leave a reseed
+// in the journal that no other device makes.
+TEST_F(JournalTest, AStartSeedTheDeviceGivesIsTheStartsOwnAndReplaysWithoutIt) {
+    Bytes bytes;
+    ASSERT_TRUE(JournalStartRecording(JournalSink{AppendTo, &bytes}));
+    CoreGiveStartSeed(4242);
+    StartWindow();
+    SeedRandom(77); // the start's tick count
+    const int32_t first = RandomDraw();
+    HeadlessTap(10, 300);
+    RunLoop();
+    Journal journal;
+    std::string line;
+    ASSERT_TRUE(JournalRead(bytes.data(), bytes.size(), &journal, &line)) << line;
+    EXPECT_TRUE(journal.seededAtStart);
+    EXPECT_EQ(journal.seed, 4242u);
+    for (const JournalRecord& record : journal.records) {
+        EXPECT_NE(record.kind, JOURNAL_SEED);
+    }
+    SeedRandom(4242);
+    EXPECT_EQ(RandomDraw(), first);
+
+    HeadlessReset();
+    std::vector<JournalResult> ended;
+    JournalReplayOptions options;
+    options.fast = true;
+    options.context = &ended;
+    options.ended = [](void* context, JournalResult result) {
+        static_cast<std::vector<JournalResult>*>(context)->push_back(result);
+        // Told once the replay is over: the result reads the same.
+        EXPECT_EQ(JournalReplayResult(), result);
+    };
+    ASSERT_TRUE(JournalStartReplay(bytes.data(), bytes.size(), options, &line)) << line;
+    StartWindow();
+    SeedRandom(1);
+    EXPECT_EQ(RandomDraw(), first);
+    RunLoop();
+    JournalEndReplay();
+    EXPECT_EQ(JournalReplayResult(), JOURNAL_PASSED) << JournalReplayLine();
+    EXPECT_EQ(ended, std::vector<JournalResult>{JOURNAL_PASSED});
+}
+
 TEST_F(JournalTest, AProgramThatSeedsWhereTheJournalDoesNotStopsTheReplay) {
     Bytes bytes;
     ASSERT_TRUE(JournalStartRecording(JournalSink{AppendTo, &bytes}));
