@@ -110,6 +110,12 @@ bool CoreDisplayOpen();
 // code. `commandLine` is passed on to the program, which does not use it.
 int32_t CoreRunProgram(const char* commandLine);
 
+// Called before CoreRunProgram: the program's first seed of its generator is `seed` in place of
+// the tick count it passes, so the start deals the games of that seed (a test option). Being
+// the start's own seed, a journal records it as such and any device replays it; a replay's
+// journal seed still wins.
+void CoreGiveStartSeed(uint32_t seed);
+
 // ---------------------------------------------------------------------------------------------
 // The access layer: play without a pointer. Supplied by the core; called by a device.
 //

@@ -20,6 +20,8 @@ struct HeadlessConfig {
     bool failFullScreen = false;
     bool failAllocation = false;
     bool captureFrames = false; // keep a copy of every presented frame
+    // The virtual clock's first reading: the tick count the program seeds its generator with.
+    uint32_t clockStart = 0;
     // The runtime directory for the link to another running copy; empty keeps the link off, so
     // in-process tests never see a copy running elsewhere.
     std::string runtimeDirectory;

@@ -66,37 +66,21 @@ void AppendString(const char* text, std::string* json) {
     Put('"', json);
 }
 
-void AppendNumber(int32_t value, std::string* json) {
-    char digits[12];
-    int32_t count = 0;
-    uint32_t rest = value < 0 ? 0u - static_cast<uint32_t>(value) : static_cast<uint32_t>(value);
-    do {
-        digits[count++] = static_cast<char>('0' + rest % 10);
-        rest /= 10;
-    } while (rest != 0);
-    if (value < 0) {
-        Put('-', json);
-    }
-    while (count > 0) {
-        Put(digits[--count], json);
-    }
-}
-
 // {"serial", "phase", "panel", "level", "score", "title": the dialog's name, "words": the panel's
 // text as speech, "status": the counters, "news": what changed since the description before,
 // "targets": [[kind, what, row, column, answers, left, top, right, bottom, words], ...]}
 void Describe(const DeviceTargets& targets, const DeviceTargets* before, std::string* json) {
     json->clear();
     *json += "{\"serial\":";
-    AppendNumber(PageSerial(targets.serial), json);
+    AppendDecimal(PageSerial(targets.serial), json);
     *json += ",\"phase\":";
-    AppendNumber(targets.phase, json);
+    AppendDecimal(targets.phase, json);
     *json += ",\"panel\":";
-    AppendNumber(targets.panel, json);
+    AppendDecimal(targets.panel, json);
     *json += ",\"level\":";
-    AppendNumber(targets.level, json);
+    AppendDecimal(targets.level, json);
     *json += ",\"score\":";
-    AppendNumber(targets.score, json);
+    AppendDecimal(targets.score, json);
     *json += ",\"title\":";
     AppendString(PanelNameWords(targets.panel), json);
     *json += ",\"words\":";
@@ -116,7 +100,7 @@ void Describe(const DeviceTargets& targets, const DeviceTargets* before, std::st
                                   target.column,   target.answers,    target.rect.left,
                                   target.rect.top, target.rect.right, target.rect.bottom};
         for (const int32_t field : fields) {
-            AppendNumber(field, json);
+            AppendDecimal(field, json);
             Put(',', json);
         }
         AppendString(TargetWords(target).c_str(), json);

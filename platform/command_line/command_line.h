@@ -3,11 +3,13 @@
 //
 // The game takes no arguments. A desktop program is still expected to answer --help and
 // --version from a terminal without opening a window, and the SDL desktop's own --integer-scale
-// asks for whole-number scales from the start; every other argument is ignored, as the handheld
-// ignored its command line. Host-free and without output, so that it can be checked alone and
-// both programs answer with the same words.
+// asks for whole-number scales from the start; --record, --replay and --fast keep a game as a
+// journal and play one back, --seed deals the games of a known seed; every other argument is
+// ignored, as the handheld ignored its command line. Host-free and without output, so that it can
+// be checked alone and both programs answer with the same words.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 enum CommandLineAction {
@@ -31,3 +33,20 @@ std::string HelpText(bool integerScale);
 
 // The answer to --version, for the version the build gives.
 std::string VersionText(const char* version);
+
+// What the journal's options and the seed ask for. Paths are kept exactly as given, to be opened
+// as they are (no shell, no expansion).
+struct JournalOptions {
+    std::string record;     // --record FILE: write the game's journal there; empty: none
+    std::string replay;     // --replay FILE: play that journal back; empty: none
+    bool fast = false;      // --fast: the replay at once to its end instead of at the game's pace
+    bool seedGiven = false; // --seed N: the start deals the games of seed N (0..4294967295)
+    uint32_t seed = 0;
+};
+
+// Reads --record FILE, --replay FILE, --fast and --seed N among the arguments before any "--";
+// a repeated option's last use counts. False, with one line in *error (no program name, no
+// full stop), for an option without its value, a seed that is not a whole number in range,
+// --record with --replay (a replay is not the player's game) or --fast without --replay.
+bool ReadJournalOptions(int argc, const char* const* argv, JournalOptions* options,
+                        std::string* error);

@@ -75,6 +75,27 @@ Rect CoreWindowRect(WindowHandle window);
 
 // Display state (CoreDisplayOpen is in device.h).
 uint32_t CorePresentCount();
+uint32_t CoreShownSerial(); // one more each time the shown frame changes
+void CoreShowLastFrame();   // hands the shown frame to the device whole, when there is one
+
+// The generator's state, for a journal that began after the program seeded it.
+uint32_t CoreRandomState();
+void CoreSetRandomState(uint32_t value);
+
+// A window's place among this program's own (1 the first made, 0 for null or none of them),
+// and back.
+uint32_t CoreWindowIndex(WindowHandle window);
+WindowHandle CoreWindowAt(uint32_t index);
+
+// The journal (journal.cpp) and the queue between them.
+void CoreJournalTaken(const Message& message); // a recording notes what the program took
+uint32_t CoreJournalSeed(uint32_t seed);       // the seed to use; a recording notes it
+// A replay's next message; false when no replay runs or it has just ended.
+bool CoreJournalTake(Message* message);
+bool CoreJournalFast();        // a fast replay runs: no pauses, no frames to the device
+bool CoreJournalEndsProgram(); // a replay ended, and the program is to end with it
+void CoreJournalClose();       // the device's close during a replay ends it
+void CoreResetJournal();
 
 // Counters of the other services.
 uint32_t CoreAllocations();

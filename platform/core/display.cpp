@@ -17,6 +17,7 @@ struct DisplayState {
     bool drawing;
     bool anythingShown;
     uint32_t presents;
+    uint32_t shownSerial;
 };
 
 DisplayState display{};
@@ -138,7 +139,11 @@ int32_t GXEndDraw() {
         std::memcpy(display.shown + first, display.memory + first,
                     static_cast<size_t>(changed.bottom - changed.top) * ROW_BYTES);
         display.anythingShown = true;
-        DeviceShowFrame(display.shown, changed);
+        display.shownSerial++;
+        // A fast replay shows only its last frame, when it ends.
+        if (!CoreJournalFast()) {
+            DeviceShowFrame(display.shown, changed);
+        }
     }
     if (coreHooks.present != nullptr) {
         coreHooks.present(display.shown);
@@ -213,6 +218,14 @@ bool CoreDisplayOpen() {
 }
 uint32_t CorePresentCount() {
     return display.presents;
+}
+uint32_t CoreShownSerial() {
+    return display.shownSerial;
+}
+void CoreShowLastFrame() {
+    if (display.anythingShown) {
+        DeviceShowFrame(display.shown, DeviceRect{0, 0, DEVICE_WIDTH, DEVICE_HEIGHT});
+    }
 }
 
 void CoreResetDisplay() {

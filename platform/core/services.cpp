@@ -21,6 +21,8 @@ struct ServicesState {
     uint32_t randomDraws = 0;
     uint32_t allocations = 0;
     uint32_t frees = 0;
+    bool startSeedGiven = false; // the device gave the seed the start's first SeedRandom takes
+    uint32_t startSeed = 0;
 };
 
 ServicesState services;
@@ -68,14 +70,33 @@ int32_t PointInRect(const Rect* rect, int32_t x, int32_t y) {
 }
 
 void Sleep(uint32_t milliseconds) {
-    DeviceSleep(milliseconds);
+    // A fast replay skips the game's pauses; nothing waits on them but the player.
+    if (!CoreJournalFast()) {
+        DeviceSleep(milliseconds);
+    }
 }
 uint32_t GetTickCount() {
     return DeviceTicks();
 }
 
 void SeedRandom(uint32_t seed) {
-    services.randomState = seed;
+    if (services.startSeedGiven) {
+        services.startSeedGiven = false;
+        seed = services.startSeed;
+    }
+    services.randomState = CoreJournalSeed(seed);
+}
+
+void CoreGiveStartSeed(uint32_t seed) {
+    services.startSeedGiven = true;
+    services.startSeed = seed;
+}
+
+uint32_t CoreRandomState() {
+    return services.randomState;
+}
+void CoreSetRandomState(uint32_t value) {
+    services.randomState = value;
 }
 
 int32_t RandomDraw() {
@@ -120,5 +141,6 @@ void CoreReset() {
     CoreResetWindows();
     CoreResetDisplay();
     CoreResetServices();
+    CoreResetJournal();
     coreHooks = CoreHooks{};
 }

@@ -12,6 +12,7 @@
 
 #include "platform/core/core.h"
 #include "platform/device.h"
+#include "platform/journal.h"
 #include "platform/link/link.h"
 
 // A window of this program, or the stand-in for the top-level window of another running copy
@@ -160,9 +161,42 @@ bool TakeFrom(std::vector<Message>& queue, Message* out, WindowHandle window, ui
     return false;
 }
 
+// What taking a message changes in the core, whether the queue or a replay handed it out.
+void NoteTaken(const Message& message) {
+    if (message.message == WM_LBUTTONDOWN || message.message == WM_LBUTTONUP) {
+        state.penHeld = message.message == WM_LBUTTONDOWN;
+    }
+    if ((message.message == WM_KEYDOWN || message.message == WM_KEYUP) &&
+        message.wParam == VK_CONTROL) {
+        state.controlDown = message.message == WM_KEYDOWN;
+    }
+    state.paintDue = true;
+}
+
+// A replay hands out the journal's messages in place of the queues', which it empties: what
+// the program posts meanwhile is in the journal already, at the place it was taken. False when
+// the replay has just ended and the device's input is taken again.
+bool TakeReplayed(Message* out) {
+    state.posted.clear();
+    state.input.clear();
+    if (CoreJournalTake(out)) {
+        NoteTaken(*out);
+        return true;
+    }
+    state.paintDue = true;
+    if (CoreJournalEndsProgram()) {
+        *out = Message{nullptr, WM_QUIT, 0, 0, DeviceTicks()};
+        return true;
+    }
+    return false;
+}
+
 // Takes the first message that passes the filter, posted ones before input. Whatever it is, the
 // program may draw on it, so the window is painted once more afterwards.
 bool TakeQueued(Message* out, WindowHandle window, uint32_t first, uint32_t last) {
+    if (JournalReplaying() || CoreJournalEndsProgram()) {
+        return TakeReplayed(out);
+    }
     for (;;) {
         if (!TakeFrom(state.posted, out, window, first, last) &&
             !TakeFrom(state.input, out, window, first, last)) {
@@ -183,13 +217,8 @@ bool TakeQueued(Message* out, WindowHandle window, uint32_t first, uint32_t last
                       Message{out->window, WM_LBUTTONDOWN, 1, PenPoint(x, y), out->time});
         }
     }
-    if (out->message == WM_LBUTTONDOWN || out->message == WM_LBUTTONUP) {
-        state.penHeld = out->message == WM_LBUTTONDOWN;
-    }
-    if ((out->message == WM_KEYDOWN || out->message == WM_KEYUP) && out->wParam == VK_CONTROL) {
-        state.controlDown = out->message == WM_KEYDOWN;
-    }
-    state.paintDue = true;
+    NoteTaken(*out);
+    CoreJournalTaken(*out);
     return true;
 }
 
@@ -269,7 +298,10 @@ WindowHandle CreateWindowEx(uint32_t extendedStyle, const char* className, const
     state.windows.push_back(std::move(record));
     if (becomesMain) {
         state.mainWindow = window;
-        LinkPublish(className, text);
+        // A replay is not the player's game: a second start must not be handed to it.
+        if (!JournalReplaying()) {
+            LinkPublish(className, text);
+        }
     }
     CoreRecordCall(CALL_CREATE_WINDOW, window, 0, rect.left, rect.top, rect.right - rect.left,
                    rect.bottom - rect.top, style, 0);
@@ -289,7 +321,8 @@ WindowHandle FindWindow(const char* className, const char* title) {
             return window.get();
         }
     }
-    if (!LinkFind(className, title)) {
+    // A replay runs whatever else runs: the recording got past this question already.
+    if (JournalReplaying() || !LinkFind(className, title)) {
         return nullptr;
     }
     for (const auto& remote : state.remotes) {
@@ -428,12 +461,14 @@ int32_t GetMessage(Message* message, WindowHandle window, uint32_t first, uint32
             state.paintDue = false;
             state.paintCount++;
             *message = Message{target, WM_PAINT, 0, 0, DeviceTicks()};
+            CoreJournalTaken(*message);
             return 1;
         }
         CoreNoteQuiet();
         if (!more || !DeviceWaitForInput(DEVICE_WAIT_FOREVER)) {
             // No more input will ever come: end as if the program had quit.
             *message = Message{nullptr, WM_QUIT, 0, 0, DeviceTicks()};
+            CoreJournalTaken(*message);
             return 0;
         }
     }
@@ -560,6 +595,13 @@ void CoreInput(DeviceInput input, int32_t a, int32_t b) {
         Post(main, WM_USER, 0, 0);
         break;
     case INPUT_CLOSE:
+        // The close ends a replay and reaches the program, whose queue takes over again: nothing
+        // the device gave or the program posted while the journal played is taken.
+        if (JournalReplaying()) {
+            state.posted.clear();
+            state.input.clear();
+            CoreJournalClose();
+        }
         Post(main, WM_CLOSE, 0, 0);
         break;
     case INPUT_REDRAW:
@@ -626,6 +668,19 @@ bool CoreIsWindow(WindowHandle window) {
         }
     }
     return false;
+}
+
+uint32_t CoreWindowIndex(WindowHandle window) {
+    for (size_t i = 0; i < state.windows.size(); ++i) {
+        if (state.windows[i].get() == window) {
+            return static_cast<uint32_t>(i + 1);
+        }
+    }
+    return 0;
+}
+
+WindowHandle CoreWindowAt(uint32_t index) {
+    return index >= 1 && index <= state.windows.size() ? state.windows[index - 1].get() : nullptr;
 }
 
 bool CoreWindowVisible(WindowHandle window) {

@@ -174,6 +174,7 @@ void HeadlessReset(const HeadlessConfig& config) {
     CoreReset();
     Headless() = HeadlessState{};
     Headless().config = config;
+    Headless().clock = config.clockStart;
     Install();
 }
 

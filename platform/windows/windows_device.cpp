@@ -43,8 +43,15 @@ HWND window = nullptr;
 std::wstring windowClass;
 bool shownOnce = false;
 bool minimised = false; // by the host or by the program's own hiding
-bool penDown = false;   // a pen-down was handed over and its pen-up not yet
-POINT penAt{0, 0};      // where the captured mouse was last, in client pixels
+// The host restored the window since the game last showed or hid it: the resume that restore
+// handed is still on its way, and a hide the game makes first answers the focus loss of the
+// minimise before, which the host has undone already. Minimising then would undo the player's
+// restore, and the resume right behind would restore again: two changes so close together that
+// Wine's X11 side can lose the second (it maps a window the window manager has not iconified
+// yet, which does nothing), leaving the window minimised for good.
+bool restoredByHost = false;
+bool penDown = false; // a pen-down was handed over and its pen-up not yet
+POINT penAt{0, 0};    // where the captured mouse was last, in client pixels
 bool fullScreen = false;
 ScaleMode scaleMode = SCALE_FILL; // --integer-scale and F10: whole scales
 // A window manager between the system and the screen (Wine's X11 one) may answer the full-screen
@@ -464,6 +471,7 @@ LRESULT CALLBACK WindowProcedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM 
         } else if (minimised) {
             // Back from the taskbar or alt-tab: the resume of a second start.
             minimised = false;
+            restoredByHost = true;
             Hand(INPUT_RESUME, 0, 0);
         }
         if (fullScreen && wParam != SIZE_MINIMIZED && fullScreenAsksLeft > 0 &&
@@ -647,6 +655,22 @@ void DrainMessages() {
     }
 }
 
+// Restores the minimised window at its place, unless that place is off every monitor by now (the
+// monitor it was on went away, or Wine's X11 side took a frame of the window manager's minimise
+// animation for a move): the system brings a placement that would be out of sight back on the
+// nearest monitor, where a plain restore would not (and Wine would leave the window minimised
+// on the X server).
+void RestoreOnAMonitor() {
+    WINDOWPLACEMENT place{};
+    place.length = sizeof(place);
+    if (!GetWindowPlacement(window, &place)) {
+        ShowWindow(window, SW_RESTORE);
+        return;
+    }
+    place.showCmd = SW_RESTORE;
+    SetWindowPlacement(window, &place);
+}
+
 } // namespace
 
 bool DeviceOpenWindow(const char* title, const char* className, const DeviceIcon*) {
@@ -684,6 +708,7 @@ bool DeviceOpenWindow(const char* title, const char* className, const DeviceIcon
     }
     shownOnce = false;
     minimised = false;
+    restoredByHost = false;
     WindowsAccessOpen(window);
     return true;
 }
@@ -692,10 +717,13 @@ void DeviceShowWindow(bool visible, bool raise) {
     if (window == nullptr) {
         return;
     }
+    bool stale = restoredByHost;
+    restoredByHost = false;
     if (!visible) {
         // The game steps aside: minimised, it keeps its taskbar entry. A window never shown
-        // stays hidden.
-        if (shownOnce && !IsIconic(window)) {
+        // stays hidden, and one the host has just brought back stays where it is: the game's
+        // resume follows.
+        if (shownOnce && !stale && !IsIconic(window)) {
             minimised = true;
             ShowWindow(window, SW_MINIMIZE);
         }
@@ -706,7 +734,7 @@ void DeviceShowWindow(bool visible, bool raise) {
         ShowWindow(window, SW_SHOWNORMAL);
     } else if (minimised || IsIconic(window)) {
         minimised = false;
-        ShowWindow(window, SW_RESTORE);
+        RestoreOnAMonitor();
     } else {
         ShowWindow(window, SW_SHOW);
     }
@@ -749,7 +777,6 @@ uint32_t DeviceTicks() {
 bool DeviceWaitForInput(uint32_t timeoutMs) {
     // The handler that paused is over.
     WindowsEndPauses();
-    WindowsApplySeed();
     uint32_t before = handedOver;
     uint32_t start = DeviceTicks();
     if (window != nullptr) {

@@ -1,4 +1,4 @@
-// windows_device.h: what the Windows device's main() and its seed option share beyond the
+// windows_device.h: what the Windows device's main() and its other files share beyond the
 // contract. Plain types only: it is read beside <windows.h> and beside the game's platform layer.
 #pragma once
 
@@ -6,10 +6,6 @@
 
 // Takes the window away when the program has ended.
 void WindowsCloseWindow();
-
-// The --seed option: remembered by main(), applied by the device's first wait for input.
-void WindowsSetSeed(uint32_t seed);
-void WindowsApplySeed();
 
 // Sent to the game's window (any program of the session may), it answers with how many times the
 // wait for input has returned so far: the tests' view of an idle game, which should wake for

@@ -1,5 +1,5 @@
-// windows_text.h: the game's UTF-8 words as the UTF-16 the system's wide calls take, for the
-// Windows device, its link and its test programs. Read only beside <windows.h>.
+// windows_text.h: the game's UTF-8 words as the UTF-16 the system's wide calls take, and back,
+// for the Windows device, its link and its test programs. Read only beside <windows.h>.
 #pragma once
 
 #include <windows.h>
@@ -15,4 +15,15 @@ inline std::wstring Wide(const char* text) {
         MultiByteToWideChar(CP_UTF8, 0, text, -1, wide.data(), length);
     }
     return wide;
+}
+
+// The UTF-16 text in UTF-8; empty for an empty text.
+inline std::string Narrow(const wchar_t* text) {
+    std::string narrow;
+    int length = WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr);
+    if (length > 1) {
+        narrow.resize(static_cast<size_t>(length - 1));
+        WideCharToMultiByte(CP_UTF8, 0, text, -1, narrow.data(), length, nullptr, nullptr);
+    }
+    return narrow;
 }

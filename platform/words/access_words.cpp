@@ -5,34 +5,17 @@
 
 namespace {
 
-// Digits by hand: the page's program then carries no number formatting of the library's.
-void AppendNumber(int32_t value, std::string* words) {
-    char digits[12];
-    int32_t count = 0;
-    uint32_t rest = value < 0 ? 0u - static_cast<uint32_t>(value) : static_cast<uint32_t>(value);
-    do {
-        digits[count++] = static_cast<char>('0' + rest % 10);
-        rest /= 10;
-    } while (rest != 0);
-    if (value < 0) {
-        digits[count++] = '-';
-    }
-    while (count > 0) {
-        words->append(&digits[--count], 1);
-    }
-}
-
 // "row 3, column 5", counted from 1 as a player counts.
 void AppendPlace(const DeviceTarget& cell, bool capital, std::string* words) {
     *words += capital ? "Row " : "row ";
-    AppendNumber(cell.row + 1, words);
+    AppendDecimal(cell.row + 1, words);
     *words += ", column ";
-    AppendNumber(cell.column + 1, words);
+    AppendDecimal(cell.column + 1, words);
 }
 
 void AppendScore(int32_t score, std::string* words) {
     *words += "Score ";
-    AppendNumber(score, words);
+    AppendDecimal(score, words);
     *words += '.';
 }
 
@@ -66,6 +49,23 @@ const DeviceTarget* FindCell(const DeviceTargets& targets, int32_t row, int32_t 
 }
 
 } // namespace
+
+// Digits by hand: the page's program then carries no number formatting of the library's.
+void AppendDecimal(int32_t value, std::string* text) {
+    char digits[12];
+    int32_t count = 0;
+    uint32_t rest = value < 0 ? 0u - static_cast<uint32_t>(value) : static_cast<uint32_t>(value);
+    do {
+        digits[count++] = static_cast<char>('0' + rest % 10);
+        rest /= 10;
+    } while (rest != 0);
+    if (value < 0) {
+        digits[count++] = '-';
+    }
+    while (count > 0) {
+        text->append(&digits[--count], 1);
+    }
+}
 
 const char* CellStateWords(DeviceTargetWhat what) {
     switch (what) {
@@ -144,7 +144,7 @@ std::string StatusWords(const DeviceTargets& targets) {
         return "No game.";
     }
     std::string words = "Level ";
-    AppendNumber(targets.level, &words);
+    AppendDecimal(targets.level, &words);
     words += ". ";
     AppendScore(targets.score, &words);
     return words;
@@ -160,7 +160,7 @@ std::string NewsWords(const DeviceTargets& before, const DeviceTargets& after) {
             words = "Five in a row: the game is lost.";
         } else if (after.panel == DEVICE_PANEL_NEW_LEVEL) {
             words = "Level ";
-            AppendNumber(after.level, &words);
+            AppendDecimal(after.level, &words);
             words += " won. ";
             AppendScore(after.score, &words);
         }
@@ -170,7 +170,7 @@ std::string NewsWords(const DeviceTargets& before, const DeviceTargets& after) {
     if (after.phase == DEVICE_PLAYING &&
         (before.phase != DEVICE_PLAYING || before.level != after.level)) {
         words = "Level ";
-        AppendNumber(after.level, &words);
+        AppendDecimal(after.level, &words);
         words += " begins. ";
         AppendScore(after.score, &words);
         return words;

@@ -41,3 +41,7 @@ std::string StatusWords(const DeviceTargets& targets);
 // A panel's text is said here once; a reader that shows the panel as a dialog names it with
 // PanelNameWords and does not describe it again.
 std::string NewsWords(const DeviceTargets& before, const DeviceTargets& after);
+
+// Appends a number's base-10 digits (and its sign) to `text`, for the words above and for a
+// reader that writes numbers of its own.
+void AppendDecimal(int32_t value, std::string* text);

@@ -1,11 +1,8 @@
 // screenshots.cpp: plays a short seeded game on the headless device and writes what the display
 // shows at four moments (start-up, a game under way, a panel, the idle screen) as PNG pictures
 // at twice the size, each device pixel a 2 x 2 square.
-#include <png.h>
-
 #include <cstdio>
 #include <string>
-#include <vector>
 
 #include "display/display.h"
 #include "interface/controls.h"
@@ -13,6 +10,7 @@
 #include "platform/headless.h"
 #include "rules/rules.h"
 #include "shell/shell.h"
+#include "tools/frame_png/frame_png.h"
 
 namespace {
 
@@ -21,46 +19,11 @@ constexpr uint32_t SEED = 2026;
 constexpr int32_t TURNS = 9;
 
 bool WritePng(const std::string& path, const uint8_t* frame) {
-    const int32_t width = SCREEN_WIDTH * SCALE;
-    const int32_t height = SCREEN_HEIGHT * SCALE;
-    std::vector<uint8_t> rgb(static_cast<size_t>(width) * height * 3);
-    for (int32_t y = 0; y < height; ++y) {
-        for (int32_t x = 0; x < width; ++x) {
-            const uint8_t* pixel = frame + ((y / SCALE) * SCREEN_WIDTH + x / SCALE) * 2;
-            const uint32_t value = pixel[0] | pixel[1] << 8;
-            const uint32_t red = (value >> 11) & 0x1F;
-            const uint32_t green = (value >> 5) & 0x3F;
-            const uint32_t blue = value & 0x1F;
-            uint8_t* out = &rgb[(static_cast<size_t>(y) * width + x) * 3];
-            // Each channel's bits repeated into its low bits, so full white stays white.
-            out[0] = static_cast<uint8_t>(red << 3 | red >> 2);
-            out[1] = static_cast<uint8_t>(green << 2 | green >> 4);
-            out[2] = static_cast<uint8_t>(blue << 3 | blue >> 2);
-        }
-    }
-    FILE* file = std::fopen(path.c_str(), "wb");
-    if (file == nullptr) {
+    if (!WriteFramePicture(path, frame, SCALE)) {
         std::fprintf(stderr, "screenshots: cannot write %s\n", path.c_str());
         return false;
     }
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png_create_info_struct(png);
-    if (setjmp(png_jmpbuf(png))) {
-        png_destroy_write_struct(&png, &info);
-        std::fclose(file);
-        std::fprintf(stderr, "screenshots: cannot encode %s\n", path.c_str());
-        return false;
-    }
-    png_init_io(png, file);
-    png_set_IHDR(png, info, width, height, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
-                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    png_write_info(png, info);
-    for (int32_t y = 0; y < height; ++y) {
-        png_write_row(png, &rgb[static_cast<size_t>(y) * width * 3]);
-    }
-    png_write_end(png, nullptr);
-    png_destroy_write_struct(&png, &info);
-    return std::fclose(file) == 0;
+    return true;
 }
 
 void Tap(int32_t x, int32_t y) {

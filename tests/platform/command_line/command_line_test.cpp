@@ -66,3 +66,95 @@ TEST(CommandLineTest, OnlyTheHelpOfAProgramWithTheSwitchOffersWholeNumberScales)
         EXPECT_EQ(help.back(), '\n');
     }
 }
+
+TEST(CommandLineTest, JournalOptionsTakeTheirValuesAsGivenAndRefuseWhatCannotGoTogether) {
+    struct Case {
+        std::vector<const char*> arguments; // after the program's name
+        bool accepted;
+        const char* record;
+        const char* replay;
+        bool fast;
+        bool seedGiven;
+        uint32_t seed;
+        const char* error; // when refused
+    };
+    const Case cases[] = {
+        {{}, true, "", "", false, false, 0, ""},
+        {{"--record", "game.journal"}, true, "game.journal", "", false, false, 0, ""},
+        // A path is the next argument exactly, spaces, "~", "$" and a leading "-" included.
+        {{"--replay", "~/my $game *.journal"},
+         true,
+         "",
+         "~/my $game *.journal",
+         false,
+         false,
+         0,
+         ""},
+        {{"--replay", "-x", "--fast"}, true, "", "-x", true, false, 0, ""},
+        {{"--fast", "--replay", "a"}, true, "", "a", true, false, 0, ""},
+        {{"--replay", "a", "--replay", "b"}, true, "", "b", false, false, 0, ""},
+        {{"--seed", "0"}, true, "", "", false, true, 0, ""},
+        {{"--seed", "4294967295", "--record", "r"}, true, "r", "", false, true, 4294967295u, ""},
+        {{"--", "--record"}, true, "", "", false, false, 0, ""},
+        {{"--record=game.journal", "-record", "x"}, true, "", "", false, false, 0, ""},
+        {{"--record"}, false, "", "", false, false, 0, "--record needs a file"},
+        {{"--replay", ""}, false, "", "", false, false, 0, "--replay needs a file"},
+        {{"--seed"}, false, "", "", false, false, 0, "--seed needs a number"},
+        {{"--seed", "4294967296"},
+         false,
+         "",
+         "",
+         false,
+         false,
+         0,
+         "--seed takes a whole number from 0 to 4294967295, not \"4294967296\""},
+        {{"--seed", "-1"},
+         false,
+         "",
+         "",
+         false,
+         false,
+         0,
+         "--seed takes a whole number from 0 to 4294967295, not \"-1\""},
+        {{"--seed", "12x"},
+         false,
+         "",
+         "",
+         false,
+         false,
+         0,
+         "--seed takes a whole number from 0 to 4294967295, not \"12x\""},
+        {{"--record", "a", "--replay", "b"},
+         false,
+         "",
+         "",
+         false,
+         false,
+         0,
+         "--record and --replay cannot go together"},
+        {{"--fast"}, false, "", "", false, false, 0, "--fast goes with --replay"},
+        {{"--record", "a", "--fast"}, false, "", "", false, false, 0, "--fast goes with --replay"},
+    };
+    for (const Case& c : cases) {
+        std::vector<const char*> argv = {"tovrin"};
+        argv.insert(argv.end(), c.arguments.begin(), c.arguments.end());
+        std::string shown;
+        for (const char* a : c.arguments) {
+            shown += std::string(" '") + a + "'";
+        }
+        JournalOptions options;
+        std::string error;
+        ASSERT_EQ(ReadJournalOptions(static_cast<int>(argv.size()), argv.data(), &options, &error),
+                  c.accepted)
+            << shown << ": " << error;
+        if (!c.accepted) {
+            EXPECT_EQ(error, c.error) << shown;
+            continue;
+        }
+        EXPECT_EQ(options.record, c.record) << shown;
+        EXPECT_EQ(options.replay, c.replay) << shown;
+        EXPECT_EQ(options.fast, c.fast) << shown;
+        EXPECT_EQ(options.seedGiven, c.seedGiven) << shown;
+        EXPECT_EQ(options.seed, c.seed) << shown;
+    }
+}

@@ -155,6 +155,23 @@ TEST(AccessWordsTest, EachChangeAPlayerCannotSeeIsSaidOnce) {
     }
 }
 
+TEST(AccessWordsTest, NumbersAreWrittenInFullWithTheirSign) {
+    struct Case {
+        int32_t value;
+        const char* text;
+    } cases[] = {{0, "0"},
+                 {7, "7"},
+                 {120, "120"},
+                 {-5, "-5"},
+                 {2147483647, "2147483647"},
+                 {-2147483647 - 1, "-2147483648"}};
+    for (const Case& c : cases) {
+        std::string text = "n=";
+        AppendDecimal(c.value, &text);
+        EXPECT_EQ(text, std::string("n=") + c.text);
+    }
+}
+
 TEST(AccessWordsTest, EveryPanelHasAShortNameForItsDialog) {
     const DevicePanel panels[] = {DEVICE_PANEL_RULES,     DEVICE_PANEL_ABOUT, DEVICE_PANEL_LOST,
                                   DEVICE_PANEL_NEW_LEVEL, DEVICE_PANEL_EXIT,  DEVICE_PANEL_STOP};
