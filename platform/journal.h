@@ -117,6 +117,14 @@ struct JournalReplayOptions {
     // it ended, after a fast replay's last frame went to the device: a device that goes on with
     // the player's game says there that the replay is over.
     void (*ended)(void* context, JournalResult result) = nullptr;
+    // The player's own game brought back (a device that keeps its journal across its restarts):
+    // the replay uses the single-copy link as the recording did, finding a running copy and
+    // being found by a second start, where a plain replay stays out of the link.
+    bool linked = false;
+    // With thenPlay: once the journal is played out at its last record (a journal without its
+    // end), the recording goes on into this sink from there, its bytes continuing the journal's
+    // as if the recording had never stopped. Not after an end record, a failure or a close.
+    JournalSink thenRecord{nullptr, nullptr};
 };
 
 // Reads the journal and makes the program's next messages come from it, in order, instead of

@@ -94,6 +94,7 @@ uint32_t CoreJournalSeed(uint32_t seed);       // the seed to use; a recording n
 bool CoreJournalTake(Message* message);
 bool CoreJournalFast();        // a fast replay runs: no pauses, no frames to the device
 bool CoreJournalEndsProgram(); // a replay ended, and the program is to end with it
+bool CoreJournalLinked();      // the program uses the single-copy link: no replay, or a linked one
 void CoreJournalClose();       // the device's close during a replay ends it
 void CoreResetJournal();
 

@@ -28,6 +28,7 @@ struct ReplayState {
     uint32_t messages = 0;
     int64_t lastMessage = -1; // the record index of the message handed out last
     std::string line;
+    JournalCoder endCoder{0, 0, 0}; // the coder's state after the journal's last record
 };
 
 // The shown frame's hash, taken again only when a present changed it.
@@ -156,6 +157,14 @@ bool JournalStartReplay(const uint8_t* bytes, size_t size, JournalReplayOptions 
     }
     recording.on = false;
     replay = ReplayState{};
+    if (options.thenRecord.write != nullptr) {
+        // What the records after these lean on, as the recording had it when it stopped.
+        std::vector<uint8_t> scratch;
+        for (const JournalRecord& record : journal.records) {
+            JournalEncodeRecord(&replay.endCoder, record, &scratch);
+            scratch.clear();
+        }
+    }
     replay.journal = std::move(journal);
     replay.options = options;
     replay.result = JOURNAL_PLAYING;
@@ -249,8 +258,16 @@ bool CoreJournalTake(Message* message) {
     }
     replay.stateSet = true;
     if (replay.next >= records.size()) {
-        // A journal without its end: the last message's frame goes unchecked.
+        // A journal without its end: the last message's frame goes unchecked, or, recorded on,
+        // is checked by the record the recording writes next.
         Finish(JOURNAL_PASSED);
+        if (replay.options.thenPlay && replay.options.thenRecord.write != nullptr) {
+            recording = RecordingState{};
+            recording.on = true;
+            recording.sink = replay.options.thenRecord;
+            recording.headerWritten = true;
+            recording.coder = replay.endCoder;
+        }
         return false;
     }
     const size_t index = replay.next;
@@ -285,6 +302,10 @@ bool CoreJournalTake(Message* message) {
 
 bool CoreJournalFast() {
     return replay.result == JOURNAL_PLAYING && replay.options.fast;
+}
+
+bool CoreJournalLinked() {
+    return replay.result != JOURNAL_PLAYING || replay.options.linked;
 }
 
 bool CoreJournalEndsProgram() {

@@ -298,8 +298,9 @@ WindowHandle CreateWindowEx(uint32_t extendedStyle, const char* className, const
     state.windows.push_back(std::move(record));
     if (becomesMain) {
         state.mainWindow = window;
-        // A replay is not the player's game: a second start must not be handed to it.
-        if (!JournalReplaying()) {
+        // A replay is not the player's game (unless it brings the player's game back): a second
+        // start must not be handed to it.
+        if (CoreJournalLinked()) {
             LinkPublish(className, text);
         }
     }
@@ -321,8 +322,9 @@ WindowHandle FindWindow(const char* className, const char* title) {
             return window.get();
         }
     }
-    // A replay runs whatever else runs: the recording got past this question already.
-    if (JournalReplaying() || !LinkFind(className, title)) {
+    // A replay runs whatever else runs: the recording got past this question already. The
+    // player's game brought back asks, as it would have at its own start.
+    if (!CoreJournalLinked() || !LinkFind(className, title)) {
         return nullptr;
     }
     for (const auto& remote : state.remotes) {

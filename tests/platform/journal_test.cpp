@@ -398,6 +398,113 @@ TEST_F(JournalTest, AReplayThatIsPlayedOutEndsTheProgramOrLeavesItToThePlayer) {
     }
 }
 
+// The player's taps after a game was brought back: once, when it first waits.
+void TapsAfterTheResume(void* context) {
+    bool* done = static_cast<bool*>(context);
+    if (!*done) {
+        *done = true;
+        HeadlessTap(201, 7);
+        HeadlessTap(30, 40);
+    }
+}
+
+TEST_F(JournalTest, AGameBroughtBackRecordsOnAndItsJournalContinuesTheKeptOne) {
+    // Kept as a device keeps it: everything up to the last tap, the page closed before the quit.
+    const Bytes whole = Record();
+    Journal recorded;
+    ASSERT_TRUE(JournalRead(whole.data(), whole.size(), &recorded, nullptr));
+    Journal kept = recorded;
+    while (kept.records.back().message != WM_LBUTTONUP) {
+        kept.records.pop_back();
+    }
+    const Bytes keptBytes = JournalWrite(kept);
+
+    HeadlessReset();
+    Handled().clear();
+    Bytes more;
+    JournalReplayOptions options{true, true};
+    options.thenRecord = JournalSink{AppendTo, &more};
+    ASSERT_TRUE(JournalStartReplay(keptBytes.data(), keptBytes.size(), options, nullptr));
+    bool tapped = false;
+    HeadlessSetIdleHandler(TapsAfterTheResume, &tapped);
+    StartWindow();
+    SeedRandom(5);
+    RunLoop();
+    HeadlessSetIdleHandler(nullptr, nullptr);
+    EXPECT_EQ(JournalReplayResult(), JOURNAL_PASSED);
+    const std::vector<Taken> resumed = Handled();
+
+    // The kept bytes and what was recorded after them read as one journal: the kept records,
+    // then the new taps where the player made them (their points lean on the kept last one).
+    Bytes continued = keptBytes;
+    continued.insert(continued.end(), more.begin(), more.end());
+    Journal journal;
+    std::string line;
+    ASSERT_TRUE(JournalRead(continued.data(), continued.size(), &journal, &line)) << line;
+    ASSERT_GT(journal.records.size(), kept.records.size());
+    std::vector<int64_t> downs;
+    for (size_t i = 0; i < journal.records.size(); ++i) {
+        const JournalRecord& record = journal.records[i];
+        if (i < kept.records.size()) {
+            EXPECT_EQ(record.message, kept.records[i].message) << "record " << i + 1;
+            EXPECT_EQ(record.lParam, kept.records[i].lParam) << "record " << i + 1;
+        } else if (record.message == WM_LBUTTONDOWN) {
+            downs.push_back(record.lParam);
+        }
+    }
+    EXPECT_EQ(downs, (std::vector<int64_t>{201 | 7 << 16, 30 | 40 << 16}));
+    EXPECT_EQ(journal.records.back().kind, JOURNAL_END);
+
+    // Replayed whole, it is the game that was brought back and played on, every check holding.
+    HeadlessReset();
+    Handled().clear();
+    ASSERT_TRUE(JournalStartReplay(continued.data(), continued.size(),
+                                   JournalReplayOptions{true, false}, &line))
+        << line;
+    StartWindow();
+    SeedRandom(5);
+    RunLoop();
+    JournalEndReplay();
+    EXPECT_EQ(JournalReplayResult(), JOURNAL_PASSED) << JournalReplayLine();
+    ASSERT_EQ(Handled().size(), resumed.size());
+    for (size_t i = 0; i < resumed.size(); ++i) {
+        EXPECT_EQ(Handled()[i].message, resumed[i].message) << "message " << i + 1;
+        EXPECT_EQ(Handled()[i].lParam, resumed[i].lParam) << "message " << i + 1;
+    }
+}
+
+TEST_F(JournalTest, NothingIsRecordedAfterAKeptJournalThatEndedOrFailed) {
+    const Bytes whole = Record();
+    Journal changed;
+    ASSERT_TRUE(JournalRead(whole.data(), whole.size(), &changed, nullptr));
+    changed.records.pop_back(); // the end
+    changed.records.pop_back(); // the quit
+    changed.records.back().frame ^= 1;
+    const struct {
+        const char* name;
+        Bytes bytes;
+        JournalResult result;
+    } cases[] = {
+        {"ended", whole, JOURNAL_PASSED},
+        {"a check fails", JournalWrite(changed), JOURNAL_FAILED},
+    };
+    for (const auto& each : cases) {
+        SCOPED_TRACE(each.name);
+        HeadlessReset();
+        Bytes more;
+        JournalReplayOptions options{true, true};
+        options.thenRecord = JournalSink{AppendTo, &more};
+        ASSERT_TRUE(JournalStartReplay(each.bytes.data(), each.bytes.size(), options, nullptr));
+        StartWindow();
+        SeedRandom(5);
+        HeadlessTap(50, 60);
+        RunLoop();
+        EXPECT_EQ(JournalReplayResult(), each.result);
+        EXPECT_FALSE(JournalRecording());
+        EXPECT_TRUE(more.empty()) << more.size() << " bytes recorded";
+    }
+}
+
 // ---------------------------------------------------------------------------------------------
 // The bytes.
 
