@@ -8,9 +8,12 @@
 
 #include <cstdint>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "platform/browser/browser_access.h"
 #include "platform/device.h"
+#include "platform/journal.h"
 #include "platform/platform.h"
 
 extern "C" {
@@ -26,6 +29,15 @@ int32_t BrowserTakeEvent(int32_t* event);
 double BrowserTicks();
 int32_t BrowserSeed();
 void BrowserProgramEnded(int32_t exitCode);
+// browser_keep.js
+int32_t BrowserJournalPlan(int32_t* size);
+void BrowserJournalCopy(uint8_t* out);
+void BrowserJournalWrite(const uint8_t* bytes, int32_t size);
+void BrowserJournalDrop(const char* line);
+void BrowserJournalRefused(const char* line);
+void BrowserJournalFailed(const char* line);
+void BrowserJournalReplayed(int32_t result, const char* line, double milliseconds);
+void BrowserJournalEnded();
 }
 
 namespace {
@@ -37,8 +49,21 @@ static_assert(INPUT_PEN_DOWN == 0 && INPUT_PEN_UP == 1 && INPUT_KEY_DOWN == 2 &&
 
 constexpr int32_t ICON_MOST = 256;
 
+// What the program does with a journal, as the page decides before it starts (browser_keep.js).
+enum BrowserPlan : int32_t {
+    PLAN_KEEP,    // a new game, its journal kept in the page's storage
+    PLAN_RESUME,  // the kept game brought back at once, then kept on
+    PLAN_WATCH,   // ?replay=URL: the fetched journal at the game's pace, then the end
+    PLAN_ALONE,   // a game not kept: another tab keeps one, or the page cannot keep
+    PLAN_NOTHING, // ?replay=URL could not be fetched: the page says why, nothing runs
+};
+
 struct BrowserState {
     bool seedChecked; // the page's test seed was looked for
+    BrowserPlan plan;
+    bool reseeds;        // a replay's journal seeds again where the page's test seed would
+    bool replayReported; // the end of the replay was told to the page
+    double replayStart;
     // The canvas's copy of the display: red, green, blue, alpha a pixel, rows from the top. The
     // page's ImageData stands on this memory, so a changed band is converted here once and put.
     alignas(16) uint8_t rgba[DEVICE_WIDTH * DEVICE_HEIGHT * 4];
@@ -79,6 +104,76 @@ void ConvertBand(const uint8_t* frame, DeviceRect band) {
             std::memcpy(out + x * 4, &word, sizeof word);
         }
     }
+}
+
+void WriteJournal(void* context, const uint8_t* bytes, size_t size) {
+    (void)context;
+    BrowserJournalWrite(bytes, static_cast<int32_t>(size));
+}
+
+// Once a replay has ended: the page hears how, and a kept game that fails a check is not this
+// program's (an older build's, or damaged where its frames no longer match).
+void NoteReplayEnd() {
+    if (browser.replayReported || JournalReplaying() || JournalReplayResult() == JOURNAL_IDLE) {
+        return;
+    }
+    browser.replayReported = true;
+    BrowserJournalReplayed(JournalReplayResult(), JournalReplayLine().c_str(),
+                           emscripten_get_now() - browser.replayStart);
+    if (browser.plan == PLAN_RESUME && JournalReplayResult() == JOURNAL_FAILED) {
+        BrowserJournalFailed(JournalReplayLine().c_str());
+    }
+}
+
+// Whether a journal seeds again before its first message, as the page's ?seed=N does.
+bool SeedsBeforeItsFirstMessage(const Journal& journal) {
+    return !journal.records.empty() && journal.records.front().kind == JOURNAL_SEED;
+}
+
+// Starts what the page's plan asks for before the program runs; false when nothing is to run.
+bool StartJournal() {
+    int32_t size = 0;
+    browser.plan = static_cast<BrowserPlan>(BrowserJournalPlan(&size));
+    std::vector<uint8_t> bytes(static_cast<size_t>(size));
+    if (size > 0) {
+        BrowserJournalCopy(bytes.data());
+    }
+    const JournalSink sink{WriteJournal, nullptr};
+    std::string line;
+    Journal journal;
+    if (browser.plan == PLAN_RESUME || browser.plan == PLAN_WATCH) {
+        if (!JournalRead(bytes.data(), bytes.size(), &journal, &line)) {
+            if (browser.plan == PLAN_WATCH) {
+                BrowserJournalRefused(line.c_str());
+                return false;
+            }
+            BrowserJournalDrop(line.c_str());
+            browser.plan = PLAN_KEEP;
+        } else if (browser.plan == PLAN_RESUME && !journal.records.empty() &&
+                   journal.records.back().kind == JOURNAL_END) {
+            // Its program ended (and the page went before it could forget the game).
+            BrowserJournalDrop("the kept game had ended");
+            browser.plan = PLAN_KEEP;
+        }
+    }
+    if (browser.plan == PLAN_NOTHING) {
+        return false;
+    }
+    if (browser.plan == PLAN_KEEP || browser.plan == PLAN_ALONE) {
+        JournalStartRecording(sink);
+        return true;
+    }
+    JournalReplayOptions options;
+    if (browser.plan == PLAN_RESUME) {
+        // At once, and then the player's game, kept on from where it was.
+        options.fast = true;
+        options.thenPlay = true;
+        options.linked = true;
+        options.thenRecord = sink;
+    }
+    browser.reseeds = SeedsBeforeItsFirstMessage(journal);
+    browser.replayStart = emscripten_get_now();
+    return JournalStartReplay(bytes.data(), bytes.size(), options, &line);
 }
 
 // Hands every event the page has queued to the core; how many there were.
@@ -176,12 +271,14 @@ bool DeviceWaitForInput(uint32_t timeoutMs) {
         browser.seedChecked = true;
         // The page's ?seed=N: the start has seeded the generator from the clock and drawn
         // nothing from it yet, so seeding it again here deals the games of that seed, exactly
-        // as the headless device's tests do right after the start.
+        // as the headless device's tests do right after the start. A replay seeds where its
+        // journal does, whatever the page's address says now: the journal has the seed.
         const int32_t seed = BrowserSeed();
-        if (seed >= 0) {
-            SeedRandom(static_cast<uint32_t>(seed));
+        if (JournalReplaying() ? browser.reseeds : seed >= 0) {
+            SeedRandom(static_cast<uint32_t>(seed >= 0 ? seed : 0));
         }
     }
+    NoteReplayEnd();
     if (HandEvents() > 0) {
         return true;
     }
@@ -231,7 +328,13 @@ extern "C" EMSCRIPTEN_KEEPALIVE double BrowserBenchCopy(int32_t count) {
 
 int main() {
     BrowserInstall();
+    if (!StartJournal()) {
+        return 2;
+    }
     const int32_t exitCode = CoreRunProgram("");
+    JournalEndReplay();
+    NoteReplayEnd();
+    BrowserJournalEnded();
     BrowserProgramEnded(exitCode);
     return exitCode;
 }

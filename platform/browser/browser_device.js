@@ -34,6 +34,7 @@ mergeInto(LibraryManager.library, {
     pen: { id: -1, x: 0, y: 0 },
     windowShown: false,
     ended: false,
+    leaving: false,
     // Figures the tests and benchmarks read through window.tovrin.
     stats: { queued: 0, handed: 0, frames: 0, firstFrameMs: -1, waiting: false, forever: false },
 
@@ -165,9 +166,16 @@ mergeInto(LibraryManager.library, {
       }
 
       // The page going out of sight (another tab, another program, a locked phone) is the focus
-      // loss the game answers by stepping aside.
+      // loss the game answers by stepping aside. A page that is going (a reload, a closed tab)
+      // hides too, after its pagehide: its game is kept as it is, to come back as it was.
+      window.addEventListener('pagehide', function () {
+        device.leaving = true;
+      });
+      window.addEventListener('pageshow', function () {
+        device.leaving = false;
+      });
       document.addEventListener('visibilitychange', function () {
-        if (document.visibilityState === 'hidden') {
+        if (document.visibilityState === 'hidden' && !device.leaving) {
           device.releasePen();
           if (device.windowShown) device.push(device.FOCUS_LOST, 0, 0);
         }
