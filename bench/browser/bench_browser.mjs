@@ -4,9 +4,11 @@
 // the first frame on the canvas in headless Chromium, on an open network beside the desktop's
 // start-up measured in the same run (bench_shell_startup), and on puppeteer's "Fast 3G" against
 // its goal of 2.0 s; and what one present costs in the page (a whole frame converted from 5-6-5
-// and put on the canvas) against a plain copy of the frame. Nothing here passes or fails.
+// and put on the canvas) against a plain copy of the frame; a kept game of 1,000 taps (its
+// journal as the page keeps it) brought back at full speed when the page loads, against its goal
+// of 2 s, and what keeping one record costs. Nothing here passes or fails.
 //
-// Usage: node bench_browser.mjs --web DIR --modules DIR [--desktop PATH]
+// Usage: node bench_browser.mjs --web DIR --modules DIR [--desktop PATH] [--journal FILE]
 import { createRequire } from 'node:module';
 import { execFileSync } from 'node:child_process';
 import { existsSync, readFileSync } from 'node:fs';
@@ -19,6 +21,9 @@ const PRESENTS = 2000;
 // 110 KB, read as 110,000 bytes, the stricter of its two readings.
 const FIRST_VISIT_GOAL = 110000;
 const SLOW_FIRST_FRAME_GOAL_MS = 2000;
+const KEPT_RETURNS = 5;
+const KEPT_GOAL_MS = 2000;
+const KEEP_WRITES = 5000;
 
 const args = process.argv.slice(2);
 const settings = {};
@@ -161,6 +166,39 @@ try {
       `${convert.toFixed(1)} us; a plain copy of the frame: ${copy.toFixed(1)} us ` +
       `(the present ${(present / copy).toFixed(1)} times as long), ${PRESENTS} of each`
   );
+
+  if (settings.journal) {
+    const journal = readFileSync(settings.journal);
+    const text = String.fromCharCode(...journal);
+    const returns = [];
+    const screens = [];
+    for (let i = 0; i < KEPT_RETURNS; ++i) {
+      // Kept as the page keeps it, from a page of the site that runs no game; then the game's.
+      const context = await browser.createBrowserContext();
+      const kept = await context.newPage();
+      await kept.goto(server.url + 'manifest.webmanifest');
+      await kept.evaluate((all, piece) => {
+        for (let at = 0, n = 0; at < all.length; at += piece, ++n) localStorage.setItem('tovrin-journal-' + n, all.slice(at, at + piece));
+      }, text, 4096);
+      await kept.goto(server.url);
+      await kept.waitForFunction(() => window.tovrin && window.tovrin.keep && window.tovrin.keep.replay !== null && window.tovrin.stats.frames > 0, { timeout: 60000 });
+      const seen = await kept.evaluate(() => ({ ...window.tovrin.keep, firstFrameMs: window.tovrin.stats.firstFrameMs }));
+      if (seen.replay !== 'passed') throw new Error(`the kept game did not come back: ${JSON.stringify(seen)}`);
+      returns.push(seen.replayMs);
+      screens.push(seen.firstFrameMs);
+      await context.close();
+    }
+    console.log(
+      `a kept game of 1,000 taps (${journal.length} bytes) brought back at full speed: ${describe(returns)} ` +
+        `(goal ${KEPT_GOAL_MS} ms, ${median(returns) <= KEPT_GOAL_MS ? 'met' : 'NOT met'}); navigation to its screen: ${describe(screens)}`
+    );
+    const keepPage = await browser.newPage();
+    await keepPage.goto(server.url);
+    await keepPage.waitForFunction(() => window.tovrin && window.tovrin.idle && window.tovrin.idle(), { timeout: 60000 });
+    const write = await keepPage.evaluate((count) => window.tovrin.benchKeep(count), KEEP_WRITES);
+    console.log(`keeping a record (6 bytes, written to the page's storage): ${((write * 1000) / KEEP_WRITES).toFixed(1)} us, ${KEEP_WRITES} of them`);
+    await keepPage.close();
+  }
 } finally {
   await browser.close();
   await server.close();

@@ -206,6 +206,23 @@ mergeInto(LibraryManager.library, {
       // For tests and tools: the running game's journal, whole, as a Uint8Array.
       window.tovrin.journal = TovrinKeep.journal;
       window.tovrin.keep = { plan: -1, replay: null, replayMs: -1 };
+      // For the benchmarks (bench/browser): milliseconds for `count` records of 6 bytes kept, in
+      // pieces of their own that are forgotten after.
+      window.tovrin.benchKeep = function (count) {
+        var keep = TovrinKeep;
+        var saved = { KEY: keep.KEY, keeping: keep.keeping, pieces: keep.pieces, last: keep.last, parts: keep.parts, size: keep.size };
+        keep.KEY = 'tovrin-bench-';
+        keep.keeping = true;
+        keep.pieces = 0;
+        keep.last = '';
+        var record = new Uint8Array([0x12, 0x03, 0x04, 0x13, 0x03, 0x04]);
+        var start = performance.now();
+        for (var i = 0; i < count; ++i) keep.write(record);
+        var spent = performance.now() - start;
+        keep.clear();
+        Object.assign(keep, saved);
+        return spent;
+      };
     },
   },
 
@@ -237,6 +254,7 @@ mergeInto(LibraryManager.library, {
   BrowserJournalDrop__deps: ['$TovrinKeep'],
   BrowserJournalDrop: function (line) {
     TovrinKeep.drop(UTF8ToString(line));
+    window.tovrin.keep.plan = TovrinKeep.PLAN_KEEP;
   },
 
   // The journal of ?replay=URL is not one: the reader's line, on the page.
@@ -265,7 +283,8 @@ mergeInto(LibraryManager.library, {
     window.tovrin.keep.replay = ['idle', 'playing', 'passed', 'failed', 'closed'][result];
     window.tovrin.keep.replayLine = text;
     window.tovrin.keep.replayMs = milliseconds;
-    if (text) console.warn('tovrin: ' + text);
+    // A kept game's failure is told once, as it is dropped.
+    if (text && window.tovrin.keep.plan === TovrinKeep.PLAN_WATCH) console.warn('tovrin: ' + text);
   },
 
   // The program's own end: the game is over and nothing is kept.

@@ -4,7 +4,8 @@
 // Usage: node browser_test.mjs --case NAME --web DIR --expected DIR --modules DIR --output DIR
 // NAME is one of the cases below; DIR of --modules holds node_modules with puppeteer-core. The
 // browser is $TOVRIN_CHROMIUM or chromium from PATH. On a frame that differs, OUTPUT gets
-// <step>-actual.png, <step>-expected.png and <step>-diff.png.
+// <step>-actual.png, <step>-expected.png and <step>-diff.png. The replay-url case also takes
+// --journals DIR (the fixture journals) and --replay-tool PATH (tools/replay).
 import { createRequire } from 'node:module';
 import { execFileSync } from 'node:child_process';
 import { mkdirSync, readFileSync, writeFileSync } from 'node:fs';
@@ -121,6 +122,20 @@ function expectFrame(actual, expectedFile, label) {
     `${label}: ${differing} pixels differ, the first at (${first % WIDTH}, ${Math.floor(first / WIDTH)}); ` +
       `pictures in ${folder}`
   );
+}
+
+// Compares the canvas with an expected RGBA picture of the screen.
+function expectRgba(actual, expected, label) {
+  let differing = 0;
+  for (let i = 0; i < WIDTH * HEIGHT * 4; i += 4) {
+    if (actual[i] !== expected[i] || actual[i + 1] !== expected[i + 1] || actual[i + 2] !== expected[i + 2]) ++differing;
+  }
+  if (differing === 0) return;
+  const folder = resolve(settings.output);
+  mkdirSync(folder, { recursive: true });
+  writePng(join(folder, `${label}-actual.png`), actual);
+  writePng(join(folder, `${label}-expected.png`), expected);
+  throw new Error(`${label}: ${differing} pixels differ; pictures in ${folder}`);
 }
 
 // A PNG of 8-bit RGB or RGBA, as Chromium's screenshots are, as { width, height, rgba }.
@@ -596,6 +611,85 @@ async function playSceneWithout(page, label, tap, after = null) {
 }
 
 // ---------------------------------------------------------------------------------------------
+// The kept game.
+
+// The page's plans for its program (browser_keep.js).
+const PLAN_KEEP = 0;
+const PLAN_RESUME = 1;
+const PLAN_ALONE = 3;
+
+// Waits, across the page's own reloads, until the page's game (of the given plan, when one is
+// given) has started and waits for input. Asked from here: a wait inside the page ends with the
+// document it watched.
+async function waitForGame(page, plan = -1) {
+  const deadline = Date.now() + STEP_TIMEOUT_MS;
+  for (;;) {
+    const ready = await page
+      .evaluate(
+        (wanted) =>
+          !!(window.tovrin && window.tovrin.stats && window.tovrin.keep) &&
+          window.tovrin.stats.frames > 0 &&
+          (wanted < 0 || window.tovrin.keep.plan === wanted) &&
+          window.tovrin.stats.handed === window.tovrin.stats.queued &&
+          window.tovrin.idle(),
+        plan
+      )
+      .catch(() => false);
+    if (ready) return;
+    check(Date.now() < deadline, `the page's game did not start (plan ${plan})`);
+    await new Promise((wait) => setTimeout(wait, 20));
+  }
+}
+
+async function reloadGame(page) {
+  await page.reload();
+  await waitForGame(page);
+}
+
+// Every piece of the kept journal in the page's storage, by name.
+async function keptPieces(page) {
+  return page.evaluate(() => {
+    const pieces = {};
+    for (let i = 0; i < localStorage.length; ++i) {
+      const name = localStorage.key(i);
+      if (name.startsWith('tovrin-journal-')) pieces[name] = localStorage.getItem(name);
+    }
+    return pieces;
+  });
+}
+
+// The screen a step left: its frame, and as a reader finds it, the level, the score and the board
+// or the open panel.
+async function expectScreen(page, step, label) {
+  expectFrame(await readCanvas(page), step.frame, label);
+  const nodes = await accessibilityNodes(page);
+  const panel = PANELS[step.name];
+  if (panel) {
+    const dialogs = nodes.filter((node) => node.role === 'dialog');
+    check(dialogs.length === 1 && dialogs[0].name === panel.title, `${label}: dialogs ${JSON.stringify(dialogs.map((node) => node.name))}`);
+    const within = [];
+    (function walk(node) {
+      within.push(node.name);
+      node.children.forEach(walk);
+    })(dialogs[0]);
+    check(within.includes(panel.words()), `${label}: the dialog holds no text "${panel.words()}"`);
+  } else {
+    await checkStatus(page, nodes, step, label);
+    if (step.board) checkBoardTree(nodes, step.board, label);
+  }
+  check((await state(page)) === 'playing', `${label}: the page is ${await state(page)}`);
+}
+
+// The page's console lines from the game.
+function gameLines(page) {
+  const lines = [];
+  page.on('console', (message) => {
+    if (message.text().startsWith('tovrin:')) lines.push(message.text());
+  });
+  return lines;
+}
+
+// ---------------------------------------------------------------------------------------------
 // The cases.
 
 const CASES = {
@@ -813,6 +907,185 @@ const CASES = {
     await Promise.all([second.waitForNavigation(), second.click('#elsewhere-ended button')]);
     await second.waitForFunction(() => window.tovrin && window.tovrin.stats.frames > 0, { timeout: STEP_TIMEOUT_MS });
     await waitForState(second, 'playing');
+  },
+
+  // A page loaded again comes back at once to the screen it showed: with a panel open, in the
+  // middle of a level, and reloaded while a panel was still sliding in (it comes back open); the
+  // game then goes on from there, kept on across the next reload.
+  async keep(browser, url) {
+    const page = await openGame(browser, url, `?seed=${script.seed}`);
+    const steps = script.scenes.game;
+    const stepNamed = (name) => steps.findIndex((step) => step.name === name);
+    let at = 1;
+    const playTo = async (name) => {
+      for (const end = stepNamed(name); at <= end; ++at) await play(page, steps[at]);
+    };
+    for (const name of ['rules-opened', 'block-placed-5', 'block-placed-9']) {
+      await playTo(name);
+      await expectScreen(page, steps[at - 1], `keep-${name}-before`);
+      await reloadGame(page);
+      const kept = await page.evaluate(() => window.tovrin.keep);
+      check(kept.plan === PLAN_RESUME && kept.replay === 'passed', `keep-${name}: the page ${JSON.stringify(kept)}`);
+      await expectScreen(page, steps[at - 1], `keep-${name}-reloaded`);
+    }
+    // Reloaded while the won level's panel slides in: the tap was taken, its slide not done.
+    await playTo('block-placed-16');
+    const won = steps[at];
+    check(won.name === 'level-won-17', `the step after the 16th block is ${won.name}`);
+    const said = await page.evaluate(() => window.tovrin.announced.length);
+    const point = await pagePoint(page, won.events[0].x, won.events[0].y);
+    await page.mouse.move(point.x, point.y);
+    await page.mouse.down();
+    await page.mouse.up();
+    await page.waitForFunction((count) => window.tovrin.announced.length > count, { timeout: STEP_TIMEOUT_MS, polling: 5 }, said);
+    check(!(await page.evaluate(() => window.tovrin.idle())), 'the panel had slid in before the reload');
+    await reloadGame(page);
+    await expectScreen(page, won, 'keep-mid-slide-reloaded');
+    // The game goes on from the open panel, and is kept on.
+    for (++at; at < steps.length; ++at) {
+      await play(page, steps[at]);
+      await expectScreen(page, steps[at], `keep-${steps[at].name}-after`);
+    }
+    await reloadGame(page);
+    await expectScreen(page, steps[steps.length - 1], 'keep-lost-reloaded');
+    // The bytes of the journal the page keeps are the running game's whole journal.
+    const journal = await page.evaluate(() => Array.from(window.tovrin.journal()));
+    const pieces = Object.values(await keptPieces(page)).join('');
+    check(journal.length > 100 && String.fromCharCode(...journal.slice(0, 4)) === 'TOVJ', `the journal holds ${journal.length} bytes`);
+    check(pieces === String.fromCharCode(...journal), `the page keeps ${pieces.length} bytes of a journal of ${journal.length}`);
+    check(page.errors.length === 0, `page errors: ${page.errors.join('; ')}`);
+  },
+
+  // The program's own end forgets the game: the page loaded again starts afresh.
+  async 'keep-exit'(browser, url) {
+    const page = await openGame(browser, url, `?seed=${script.seed}`);
+    check(Object.keys(await keptPieces(page)).length > 0, 'nothing is kept of a running game');
+    await playScene(page, 'exit', 'keep-exit');
+    const pieces = await keptPieces(page);
+    check(Object.keys(pieces).length === 0, `an ended game is still kept: ${Object.keys(pieces)}`);
+    await reloadGame(page);
+    check((await page.evaluate(() => window.tovrin.keep.plan)) === PLAN_KEEP, 'the page after the end brought a game back');
+    await expectScreen(page, script.scenes.game[0], 'keep-exit-reloaded');
+  },
+
+  // A second tab of the game neither plays nor replays nor forgets the first tab's game, also
+  // once the first has been reloaded; the first goes on with its game.
+  async 'keep-second-tab'(browser, url) {
+    const first = await openGame(browser, url, `?seed=${script.seed}`);
+    const steps = script.scenes.game;
+    for (let i = 1; i <= 4; ++i) await play(first, steps[i]);
+    const journalOf = async (page) => page.evaluate(() => String.fromCharCode(...window.tovrin.journal()));
+    for (const round of ['first', 'reloaded']) {
+      const kept = Object.values(await keptPieces(first)).join('');
+      check(kept === (await journalOf(first)), `${round}: the first tab keeps ${kept.length} bytes of its journal`);
+      const second = await browser.newPage();
+      const lines = gameLines(second);
+      await second.goto(url + `?seed=${script.seed}`);
+      await waitForState(second, 'elsewhere');
+      const seen = await second.evaluate(() => ({ plan: window.tovrin.keep.plan, frames: window.tovrin.stats.frames }));
+      check(seen.plan === PLAN_ALONE && seen.frames === 0, `${round}: the second tab ${JSON.stringify(seen)}`);
+      check(lines.length === 0, `${round}: the second tab says ${lines.join('; ')}`);
+      await second.close();
+      // Still the first tab's journal: the same, and the call that brought it forward after it.
+      const after = Object.values(await keptPieces(first)).join('');
+      check(after.startsWith(kept) && after === (await journalOf(first)), `${round}: the kept game is no longer the first tab's`);
+      await first.bringToFront();
+      await waitIdle(first);
+      await expectScreen(first, steps[4], `keep-second-tab-${round}`);
+      if (round === 'first') await reloadGame(first);
+    }
+    await play(first, steps[5]);
+    await expectScreen(first, steps[5], 'keep-second-tab-played-on');
+  },
+
+  // A kept journal that is refused (damaged bytes), or whose replay fails a check (another game,
+  // as an older build's would be): one line, and the page starts afresh and keeps its new game.
+  async 'keep-refused'(browser, url) {
+    const page = await openGame(browser, url);
+    const lines = gameLines(page);
+    const deal = script.scenes.game.find((step) => step.name === 'level-dealt');
+    await play(page, deal);
+    // Its generator's seed changed: the level it deals is another.
+    await page.evaluate(() => {
+      const text = localStorage.getItem('tovrin-journal-0');
+      localStorage.setItem('tovrin-journal-0', text.slice(0, 6) + String.fromCharCode(text.charCodeAt(6) ^ 0x55) + text.slice(7));
+    });
+    const cases = [
+      { name: 'another game', damage: null, reloads: 2 },
+      { name: 'damaged', damage: 'TOVJ\x01\x01\x00\x00\x00\x00\x0f', reloads: 1 },
+    ];
+    for (const c of cases) {
+      lines.length = 0;
+      if (c.damage) await page.evaluate((text) => localStorage.setItem('tovrin-journal-0', text), c.damage);
+      let loads = 0;
+      const counting = () => ++loads;
+      page.on('load', counting);
+      await page.reload();
+      await waitForGame(page, PLAN_KEEP);
+      page.off('load', counting);
+      check(lines.length === 1 && /dropped/.test(lines[0]), `${c.name}: the page says ${JSON.stringify(lines)}`);
+      check(loads === c.reloads, `${c.name}: the page loaded ${loads} times`);
+      await expectScreen(page, script.scenes.game[0], `keep-refused-${c.name}`);
+      const kept = Object.values(await keptPieces(page)).join('');
+      check(kept.startsWith('TOVJ') && kept !== c.damage, `${c.name}: the page keeps ${JSON.stringify(kept.slice(0, 12))}`);
+    }
+    // The game started afresh is kept as any.
+    await play(page, deal);
+    const fresh = await readCanvas(page);
+    await reloadGame(page);
+    check(Buffer.compare(fresh, await readCanvas(page)) === 0, 'the new game does not come back');
+    check(page.errors.length === 0, `page errors: ${page.errors.join('; ')}`);
+  },
+
+  // ?replay=URL plays a journal of the site at the game's pace, to its last frame, and touches
+  // no kept game; an address it cannot fetch or that is no journal is one line on the page.
+  async 'replay-url'(browser, url) {
+    const journals = settings.journals;
+    const page = await browser.newPage();
+    const lines = gameLines(page);
+    // The journals come from here: the service worker's fetches would pass by.
+    await page.setBypassServiceWorker(true);
+    await page.setRequestInterception(true);
+    page.on('request', (request) => {
+      const path = new URL(request.url()).pathname;
+      if (!path.startsWith('/journals/')) return request.continue();
+      const name = path.slice('/journals/'.length);
+      if (name === 'not-a-journal') return request.respond({ status: 200, body: 'nothing' });
+      try {
+        return request.respond({ status: 200, contentType: 'application/octet-stream', body: readFileSync(join(journals, name)) });
+      } catch {
+        return request.respond({ status: 404, body: 'none' });
+      }
+    });
+    // A game kept by another visit, put there from a page of the site that runs none.
+    await page.goto(url + 'manifest.webmanifest');
+    await page.evaluate(() => localStorage.setItem('tovrin-journal-0', 'kept elsewhere'));
+    const folder = resolve(settings.output);
+    mkdirSync(folder, { recursive: true });
+    execFileSync(settings['replay-tool'], ['--png', join(folder, 'won-last.png'), join(journals, 'won.journal')]);
+    const last = readPng(readFileSync(join(folder, 'won-last.png')));
+    await page.goto(url + '?replay=journals/won.journal');
+    await page.waitForFunction(() => window.tovrin && window.tovrin.keep && window.tovrin.keep.replay !== null, { timeout: STEP_TIMEOUT_MS });
+    const watched = await page.evaluate(() => ({ ...window.tovrin.keep, frames: window.tovrin.stats.frames }));
+    check(watched.replay === 'passed', `the replay ${JSON.stringify(watched)}`);
+    // At the game's pace: every frame shown, its pauses slept.
+    check(watched.frames > 20 && watched.replayMs > 1000, `the replay showed ${watched.frames} frames in ${watched.replayMs} ms`);
+    expectRgba(await readCanvas(page), last.rgba, 'replay-url-last');
+    check(lines.length === 0, `the page says ${JSON.stringify(lines)}`);
+    check(JSON.stringify(await keptPieces(page)) === JSON.stringify({ 'tovrin-journal-0': 'kept elsewhere' }), 'the replay changed the kept game');
+
+    for (const [address, said] of [
+      ['journals/missing.journal', /could not be fetched: it answered 404/],
+      ['journals/not-a-journal', /cannot be replayed: not a Tovrin journal/],
+      ['http://example.invalid/won.journal', /Only a journal of this site/],
+    ]) {
+      lines.length = 0;
+      await page.goto(url + '?replay=' + encodeURIComponent(address));
+      await waitForState(page, 'failed');
+      const shown = await page.evaluate(() => ({ reason: document.getElementById('failed-reason').textContent, frames: window.tovrin.stats.frames }));
+      check(said.test(shown.reason) && shown.frames === 0, `${address}: the page shows ${JSON.stringify(shown)}`);
+      check(lines.length === 1, `${address}: the console has ${JSON.stringify(lines)}`);
+    }
   },
 
   // Yes to the exit question ends the program; the page says so and starts it again.

@@ -295,8 +295,22 @@ std::vector<JournalGame> PlayJournalGames() {
     return games;
 }
 
-JournalGame PlayLongGame(uint32_t taps) {
+JournalGame PlayLongGame(uint32_t taps, bool exits) {
     JournalGame game{"long", {}, 0};
-    Record({{STEP_LONG, 0, 0, taps}, EXIT, YES}, 6006, &game);
+    if (exits) {
+        Record({{STEP_LONG, 0, 0, taps}, EXIT, YES}, 6006, &game);
+        return game;
+    }
+    Record({{STEP_LONG, 0, 0, taps}}, 6006, &game);
+    // The headless device's end of input is the quit a page never has: what is left is the game
+    // as a page keeps it while it runs.
+    Journal journal;
+    if (JournalRead(game.bytes.data(), game.bytes.size(), &journal, nullptr)) {
+        while (!journal.records.empty() && (journal.records.back().kind == JOURNAL_END ||
+                                            journal.records.back().message == WM_QUIT)) {
+            journal.records.pop_back();
+        }
+        game.bytes = JournalWrite(journal);
+    }
     return game;
 }

@@ -17,8 +17,9 @@ struct JournalGame {
 std::vector<JournalGame> PlayJournalGames();
 
 // One recording of game after game (won, lost, dealt again) until the player has tapped `taps`
-// times, then the exit.
-JournalGame PlayLongGame(uint32_t taps);
+// times, then the exit; or, when the player does not exit, the journal as it stands after the
+// last tap, without its end, as a page keeps a game that runs.
+JournalGame PlayLongGame(uint32_t taps, bool exits = true);
 
 // The headless device and every record of the game as at a start, the clock (whose reading the
 // program seeds its generator with) at `clockStart`. A recording or replay is started after it,
