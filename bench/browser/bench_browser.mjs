@@ -192,12 +192,9 @@ try {
       `a kept game of 1,000 taps (${journal.length} bytes) brought back at full speed: ${describe(returns)} ` +
         `(goal ${KEPT_GOAL_MS} ms, ${median(returns) <= KEPT_GOAL_MS ? 'met' : 'NOT met'}); navigation to its screen: ${describe(screens)}`
     );
-    const keepPage = await browser.newPage();
-    await keepPage.goto(server.url);
-    await keepPage.waitForFunction(() => window.tovrin && window.tovrin.idle && window.tovrin.idle(), { timeout: 60000 });
-    const write = await keepPage.evaluate((count) => window.tovrin.benchKeep(count), KEEP_WRITES);
+    // In the page of the presents, which keeps its game (a second tab would keep none).
+    const write = await page.evaluate((count) => window.tovrin.benchKeep(count), KEEP_WRITES);
     console.log(`keeping a record (6 bytes, written to the page's storage): ${((write * 1000) / KEEP_WRITES).toFixed(1)} us, ${KEEP_WRITES} of them`);
-    await keepPage.close();
   }
 } finally {
   await browser.close();

@@ -282,8 +282,11 @@ bool DeviceWaitForInput(uint32_t timeoutMs) {
     if (HandEvents() > 0) {
         return true;
     }
-    // Nothing waits: what the program did is all done, so the page's elements follow it now.
-    BrowserAccessSync();
+    // Nothing waits: what the program did is all done, so the page's elements follow it now;
+    // a kept game brought back at once shows only where it ends, and so do they.
+    if (!(browser.plan == PLAN_RESUME && JournalReplaying())) {
+        BrowserAccessSync();
+    }
     if (timeoutMs == 0) {
         return true;
     }
