@@ -1037,6 +1037,31 @@ const CASES = {
     check(page.errors.length === 0, `page errors: ${page.errors.join('; ')}`);
   },
 
+  // A write the storage refuses (a full quota) stops the keeping with one line and forgets what
+  // was kept; the game plays on, and a reload starts afresh.
+  async 'keep-full'(browser, url) {
+    const page = await openGame(browser, url, `?seed=${script.seed}`);
+    const lines = gameLines(page);
+    const steps = script.scenes.game;
+    await play(page, steps[1]);
+    check(Object.keys(await keptPieces(page)).length === 1, 'the running game is not kept');
+    await page.evaluate(() => {
+      Storage.prototype.setItem = function () {
+        throw new DOMException('the quota is full', 'QuotaExceededError');
+      };
+    });
+    for (let i = 2; i <= 4; ++i) {
+      await play(page, steps[i]);
+      await expectScreen(page, steps[i], `keep-full-${steps[i].name}`);
+    }
+    check(lines.length === 1 && /no longer be kept/.test(lines[0]), `the page says ${JSON.stringify(lines)}`);
+    check(Object.keys(await keptPieces(page)).length === 0, 'what was kept stays');
+    await reloadGame(page);
+    check((await page.evaluate(() => window.tovrin.keep.plan)) === PLAN_KEEP, 'the reloaded page brought a game back');
+    await expectScreen(page, steps[0], 'keep-full-reloaded');
+    check(page.errors.length === 0, `page errors: ${page.errors.join('; ')}`);
+  },
+
   // ?replay=URL plays a journal of the site at the game's pace, to its last frame, and touches
   // no kept game; an address it cannot fetch or that is no journal is one line on the page.
   async 'replay-url'(browser, url) {
