@@ -305,7 +305,7 @@ TEST(CommandLineTest, HelpAndVersionPrintAndEndWithoutAWindow) {
         std::string firstLine;
     };
     const Case cases[] = {
-        {"--help", "Usage: tovrin [--integer-scale] [--help] [--version]"},
+        {"--help", "Usage: tovrin [--integer-scale] [--record FILE | --replay FILE [--fast]]"},
         {"--version", std::string("tovrin ") + TOVRIN_VERSION},
     };
     for (const Case& c : cases) {
