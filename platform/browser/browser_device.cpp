@@ -31,6 +31,7 @@ int32_t BrowserSeed();
 void BrowserProgramEnded(int32_t exitCode);
 // browser_keep.js
 int32_t BrowserJournalPlan(int32_t* size);
+int32_t BrowserReplayFast();
 void BrowserJournalCopy(uint8_t* out);
 void BrowserJournalWrite(const uint8_t* bytes, int32_t size);
 void BrowserJournalDrop(const char* line);
@@ -59,9 +60,7 @@ enum BrowserPlan : int32_t {
 };
 
 struct BrowserState {
-    bool seedChecked; // the page's test seed was looked for
     BrowserPlan plan;
-    bool reseeds;        // a replay's journal seeds again where the page's test seed would
     bool replayReported; // the end of the replay was told to the page
     double replayStart;
     // The canvas's copy of the display: red, green, blue, alpha a pixel, rows from the top. The
@@ -125,11 +124,6 @@ void NoteReplayEnd() {
     }
 }
 
-// Whether a journal seeds again before its first message, as the page's ?seed=N does.
-bool SeedsBeforeItsFirstMessage(const Journal& journal) {
-    return !journal.records.empty() && journal.records.front().kind == JOURNAL_SEED;
-}
-
 // Starts what the page's plan asks for before the program runs; false when nothing is to run.
 bool StartJournal() {
     int32_t size = 0;
@@ -160,10 +154,19 @@ bool StartJournal() {
         return false;
     }
     if (browser.plan == PLAN_KEEP || browser.plan == PLAN_ALONE) {
+        // The page's ?seed=N deals the games of that seed. Given as the start's own seed, the
+        // journal's header holds it and any device replays the game as it was played here.
+        const int32_t seed = BrowserSeed();
+        if (seed >= 0) {
+            CoreGiveStartSeed(static_cast<uint32_t>(seed));
+        }
         JournalStartRecording(sink);
         return true;
     }
     JournalReplayOptions options;
+    // ?replay=URL&fast: checked frame by frame all the same, its pauses skipped and only its
+    // last frame shown, so that a test or a player sees at once whether it holds.
+    options.fast = browser.plan == PLAN_WATCH && BrowserReplayFast() != 0;
     if (browser.plan == PLAN_RESUME) {
         // At once, and then the player's game, kept on from where it was.
         options.fast = true;
@@ -171,7 +174,6 @@ bool StartJournal() {
         options.linked = true;
         options.thenRecord = sink;
     }
-    browser.reseeds = SeedsBeforeItsFirstMessage(journal);
     browser.replayStart = emscripten_get_now();
     return JournalStartReplay(bytes.data(), bytes.size(), options, &line);
 }
@@ -267,17 +269,6 @@ void DeviceSleep(uint32_t milliseconds) {
 }
 
 bool DeviceWaitForInput(uint32_t timeoutMs) {
-    if (!browser.seedChecked) {
-        browser.seedChecked = true;
-        // The page's ?seed=N: the start has seeded the generator from the clock and drawn
-        // nothing from it yet, so seeding it again here deals the games of that seed, exactly
-        // as the headless device's tests do right after the start. A replay seeds where its
-        // journal does, whatever the page's address says now: the journal has the seed.
-        const int32_t seed = BrowserSeed();
-        if (JournalReplaying() ? browser.reseeds : seed >= 0) {
-            SeedRandom(static_cast<uint32_t>(seed >= 0 ? seed : 0));
-        }
-    }
     NoteReplayEnd();
     if (HandEvents() > 0) {
         return true;

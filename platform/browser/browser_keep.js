@@ -21,7 +21,7 @@ mergeInto(LibraryManager.library, {
     // What the program does with a journal: the numbers of browser_device.cpp's BrowserPlan.
     PLAN_KEEP: 0, // a new game, kept
     PLAN_RESUME: 1, // the kept game, brought back and kept on
-    PLAN_WATCH: 2, // ?replay=URL: the fetched journal, played at the game's pace
+    PLAN_WATCH: 2, // ?replay=URL: the fetched journal, played at the game's pace (&fast: at once)
     PLAN_ALONE: 3, // a game not kept (another tab keeps one, or the page cannot keep)
     PLAN_NOTHING: 4, // ?replay=URL that could not be fetched: nothing runs
 
@@ -237,6 +237,11 @@ mergeInto(LibraryManager.library, {
         wakeUp(plan);
       });
     });
+  },
+
+  // ?replay=URL&fast: the journal played at once rather than at the game's pace.
+  BrowserReplayFast: function () {
+    return new URLSearchParams(location.search).has('fast') ? 1 : 0;
   },
 
   BrowserJournalCopy__deps: ['$TovrinKeep'],
