@@ -5,10 +5,12 @@
 // NAME is one of the cases below; DIR of --modules holds node_modules with puppeteer-core. The
 // browser is $TOVRIN_CHROMIUM or chromium from PATH. On a frame that differs, OUTPUT gets
 // <step>-actual.png, <step>-expected.png and <step>-diff.png. The replay-url case also takes
-// --journals DIR (the fixture journals) and --replay-tool PATH (tools/replay).
+// --journals DIR (the fixture journals) and --replay-tool PATH (tools/replay); cross-record takes
+// --record FILE (the journal it leaves), cross-replay --watch DIR (the journals it replays) and
+// --replay-tool PATH.
 import { createRequire } from 'node:module';
 import { execFileSync } from 'node:child_process';
-import { mkdirSync, readFileSync, writeFileSync } from 'node:fs';
+import { mkdirSync, readdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { join, resolve } from 'node:path';
 import { deflateSync, inflateSync } from 'node:zlib';
 import { serve } from '../../scripts/serve-web.mjs';
@@ -593,9 +595,10 @@ async function checkNews(page, step, saidBefore, label) {
 }
 
 // Plays the game scene without the pen: `tap` reaches the target named `goal` and taps it;
-// `after`, when given, checks what the step left.
-async function playSceneWithout(page, label, tap, after = null) {
-  const steps = script.scenes.game;
+// `after`, when given, checks what the step left. `count`, when given, ends it after that many
+// steps past the first.
+async function playSceneWithout(page, label, tap, after = null, count = Infinity) {
+  const steps = script.scenes.game.slice(0, count + 1);
   expectFrame(await readCanvas(page), steps[0].frame, `${label}-0-${steps[0].name}`);
   for (let i = 1; i < steps.length; ++i) {
     const step = steps[i];
@@ -689,6 +692,26 @@ function gameLines(page) {
   return lines;
 }
 
+// Answers the page's fetches of /journals/NAME with the file NAME of `folder`; the service
+// worker's fetches would pass by, so it is bypassed.
+async function serveJournals(page, folder) {
+  await page.setBypassServiceWorker(true);
+  await page.setRequestInterception(true);
+  page.on('request', (request) => {
+    const path = new URL(request.url()).pathname;
+    if (!path.startsWith('/journals/')) return request.continue();
+    try {
+      return request.respond({ status: 200, contentType: 'application/octet-stream', body: readFileSync(join(folder, path.slice('/journals/'.length))) });
+    } catch {
+      return request.respond({ status: 404, body: 'none' });
+    }
+  });
+}
+
+// Steps of the seeded game the other devices replay: the rules panel opened and closed, a level
+// dealt and blocks placed.
+const CROSS_STEPS = 12;
+
 // ---------------------------------------------------------------------------------------------
 // The cases.
 
@@ -750,6 +773,58 @@ const CASES = {
     check((await focusedName(page)) !== null, 'a key after the pen shows no focus');
     check(Buffer.compare(last, await readCanvas(page)) === 0, 'the focus changed the frame');
     check(page.errors.length === 0, `page errors: ${page.errors.join('; ')}`);
+  },
+
+  // The seeded game played by keys alone, frame for frame, its journal as the page gives it
+  // written to --record for the other devices to replay.
+  async 'cross-record'(browser, url) {
+    check(settings.record, '--record is missing');
+    const page = await openGame(browser, url, `?seed=${script.seed}`);
+    await pressKey(page, 'Tab');
+    await playSceneWithout(page, 'cross-record', async (goal) => {
+      if (goal === 'Close') return pressKey(page, 'Escape');
+      await moveFocusTo(page, goal);
+      await pressKey(page, 'Enter');
+    }, null, CROSS_STEPS);
+    const bytes = await page.evaluate(() => Array.from(window.tovrin.journal()));
+    writeFileSync(settings.record, Buffer.from(bytes));
+    check(page.errors.length === 0, `page errors: ${page.errors.join('; ')}`);
+  },
+
+  // Every journal of --watch replayed at once with ?replay=URL&fast: the last frame is the
+  // headless device's (tools/replay), or, for a journal named wrong-*, the page reports the
+  // failed check and its line.
+  async 'cross-replay'(browser, url) {
+    check(settings.watch, '--watch is missing');
+    const folder = resolve(settings.watch);
+    const names = readdirSync(folder).filter((name) => name.endsWith('.journal'));
+    check(names.some((name) => name.startsWith('wrong-')) && names.some((name) => !name.startsWith('wrong-')), `--watch holds ${names.join(', ')}`);
+    const output = resolve(settings.output);
+    mkdirSync(output, { recursive: true });
+    for (const name of names) {
+      const page = await browser.newPage();
+      const lines = gameLines(page);
+      const errors = [];
+      page.on('pageerror', (error) => errors.push(String(error)));
+      await serveJournals(page, folder);
+      await page.goto(url + `?replay=journals/${name}&fast`);
+      await page.waitForFunction(() => window.tovrin && window.tovrin.keep && window.tovrin.keep.replay !== null, { timeout: STEP_TIMEOUT_MS });
+      const watched = await page.evaluate(() => ({ ...window.tovrin.keep, frames: window.tovrin.stats.frames }));
+      if (name.startsWith('wrong-')) {
+        check(watched.replay === 'failed' && /^replay: the frame after message \d+ /.test(watched.replayLine), `${name}: the replay ${JSON.stringify(watched)}`);
+        check(lines.length === 1 && lines[0] === 'tovrin: ' + watched.replayLine, `${name}: the console has ${JSON.stringify(lines)}`);
+      } else {
+        check(watched.replay === 'passed', `${name}: the replay ${JSON.stringify(watched)}`);
+        // At once: its pauses skipped and only its last frame shown.
+        check(watched.frames <= 2, `${name}: the fast replay showed ${watched.frames} frames`);
+        const png = join(output, `${name}-last.png`);
+        execFileSync(settings['replay-tool'], ['--png', png, join(folder, name)]);
+        expectRgba(await readCanvas(page), readPng(readFileSync(png)).rgba, `cross-replay-${name}`);
+        check(lines.length === 0, `${name}: the page says ${JSON.stringify(lines)}`);
+      }
+      check(errors.length === 0, `${name}: page errors: ${errors.join('; ')}`);
+      await page.close();
+    }
   },
 
   // The same game through a screen reader's view alone: the accessibility tree names the grid,
