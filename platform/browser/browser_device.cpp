@@ -14,7 +14,6 @@
 #include "platform/browser/browser_access.h"
 #include "platform/device.h"
 #include "platform/journal.h"
-#include "platform/platform.h"
 
 extern "C" {
 // browser_device.js
