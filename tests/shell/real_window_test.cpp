@@ -210,7 +210,11 @@ TEST_F(RealWindowTest, AStartWhileTheFirstOpensItsWindowHandsOverToIt) {
         // The second start waits for the first to open its window and then hands over; under the
         // sanitizer on a loaded machine that takes longer than the ordinary wait. A second start
         // that runs a copy of its own never ends, however long the wait.
-        ASSERT_TRUE(XTestWaitExit(&second, HAND_OVER_WAIT_MS)) << "both copies run";
+        // What each start said tells a slow first start (the second gave up waiting for its
+        // window) from a hand-over that went wrong.
+        ASSERT_TRUE(XTestWaitExit(&second, HAND_OVER_WAIT_MS))
+            << "both copies run; the first said: " << XTestReadErrors(&first)
+            << "; the second said: " << XTestReadErrors(&second);
         EXPECT_TRUE(ExitedWithZero(second))
             << second.exitStatus << ": " << XTestReadErrors(&second);
         uint64_t window = XTestWaitForWindow(&x, "Tovrin", WAIT_MS);
