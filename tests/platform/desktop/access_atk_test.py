@@ -29,8 +29,10 @@ def Outer(game, mode):
     work = tempfile.mkdtemp(prefix="tovrin-atk-test-")
     try:
         read, write = os.pipe()
+        # -noreset: without it the server resets whenever its last client leaves (the bus's
+        # helpers look at the display and go), and a game connecting meanwhile finds no display.
         server = subprocess.Popen(["Xvfb", "-displayfd", str(write), "-screen", "0", "1024x768x24",
-                                   "-nolisten", "tcp"], pass_fds=[write],
+                                   "-nolisten", "tcp", "-noreset"], pass_fds=[write],
                                   stderr=subprocess.DEVNULL)
         os.close(write)
         number = os.read(read, 32).decode().strip()
