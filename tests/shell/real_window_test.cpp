@@ -92,12 +92,36 @@ class RealWindowTest : public ::testing::Test {
 
     XTestChild& StartGame() { return StartGameOn(x); }
     XTestChild& StartGameOn(const XTestDisplay& display) {
+        return StartGameWith({program}, display);
+    }
+    // The game started by the given command line, which ends in the game itself.
+    XTestChild& StartGameWith(const std::vector<std::string>& arguments) {
+        return StartGameWith(arguments, x);
+    }
+    XTestChild& StartGameWith(const std::vector<std::string>& arguments,
+                              const XTestDisplay& display) {
         // In a sanitized build the leak check is left to the headless tests: SDL unloads D-Bus at
         // its end, and what D-Bus kept cannot be told apart from a leak of ours any more.
-        children.push_back(XTestSpawn(display, {program},
+        children.push_back(XTestSpawn(display, arguments,
                                       {"XDG_RUNTIME_DIR=" + runtimeDirectory,
                                        "SDL_AUDIODRIVER=dummy", "ASAN_OPTIONS=detect_leaks=0"}));
         return children.back();
+    }
+
+    // The one of the two that ended first, or nullptr when neither ended within timeoutMs.
+    static XTestChild* WaitForOneToEnd(XTestChild* a, XTestChild* b, int32_t timeoutMs) {
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+        for (;;) {
+            for (XTestChild* child : {a, b}) {
+                if (XTestWaitExit(child, 0)) {
+                    return child;
+                }
+            }
+            if (std::chrono::steady_clock::now() >= deadline) {
+                return nullptr;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
     }
 
     // Waits until the window shows the headless first screen; the mismatched pixels at the end.
@@ -200,29 +224,51 @@ TEST_F(RealWindowTest, ASecondStartBringsTheFirstForwardAndEnds) {
     }
 }
 
-// The gap the lock closes: a start that comes while the first is still opening its window.
-TEST_F(RealWindowTest, AStartWhileTheFirstOpensItsWindowHandsOverToIt) {
-    for (int round = 0; round < 3; ++round) {
-        SCOPED_TRACE("round " + std::to_string(round + 1));
-        XTestChild& first = StartGame();
+// The gap the lock closes: a start that comes while another is still opening its window. Which
+// of two starts close together gets to the link first is the scheduler's and the X server's
+// choice (each start connects to the display before it looks), not the order they were started
+// in: a start 30 ms later now and then gets there first, and then the earlier one hands over
+// to it. The player sees the same either way, one window and a start that ends, so that is what
+// each round expects; one round holds the first start back so that the later one gets there
+// first every time.
+TEST_F(RealWindowTest, OfTwoStartsCloseTogetherOneRunsAndTheOtherHandsOverToIt) {
+    struct Round {
+        const char* what;
+        int32_t firstHeldBackMs;
+    };
+    const Round rounds[] = {
+        {"the second 30 ms after the first", 0},
+        {"again, after a copy ended", 0},
+        {"and again", 0},
+        {"the first held back until the second is on its way", 300},
+    };
+    for (const Round& r : rounds) {
+        SCOPED_TRACE(r.what);
+        XTestChild& first = r.firstHeldBackMs == 0
+                                ? StartGame()
+                                : StartGameWith({"/bin/sh", "-c",
+                                                 "sleep " + std::to_string(r.firstHeldBackMs) +
+                                                     "e-3 && exec \"$0\"",
+                                                 program});
         std::this_thread::sleep_for(std::chrono::milliseconds(30));
         XTestChild& second = StartGame();
-        // The second start waits for the first to open its window and then hands over; under the
-        // sanitizer on a loaded machine that takes longer than the ordinary wait. A second start
-        // that runs a copy of its own never ends, however long the wait.
-        // What each start said tells a slow first start (the second gave up waiting for its
-        // window) from a hand-over that went wrong.
-        ASSERT_TRUE(XTestWaitExit(&second, HAND_OVER_WAIT_MS))
-            << "both copies run; the first said: " << XTestReadErrors(&first)
-            << "; the second said: " << XTestReadErrors(&second);
-        EXPECT_TRUE(ExitedWithZero(second))
-            << second.exitStatus << ": " << XTestReadErrors(&second);
+        // The start that finds the other waits for its window and then hands over; under the
+        // sanitizer on a loaded machine that takes longer than the ordinary wait. If neither
+        // ends, both run a copy of their own, however long the wait. What each start said tells
+        // a slow start (one gave up waiting for the other's window) from a hand-over that went
+        // wrong.
+        XTestChild* ended = WaitForOneToEnd(&first, &second, HAND_OVER_WAIT_MS);
+        ASSERT_NE(ended, nullptr) << "both copies run; the first said: " << XTestReadErrors(&first)
+                                  << "; the second said: " << XTestReadErrors(&second);
+        XTestChild& running = ended == &first ? second : first;
+        EXPECT_TRUE(ExitedWithZero(*ended)) << ended->exitStatus << ": " << XTestReadErrors(ended);
         uint64_t window = XTestWaitForWindow(&x, "Tovrin", WAIT_MS);
-        ASSERT_NE(window, 0u) << XTestReadErrors(&first);
-        EXPECT_EQ(waitpid(first.pid, nullptr, WNOHANG), 0) << "the first copy ended";
+        ASSERT_NE(window, 0u) << XTestReadErrors(&running);
+        EXPECT_EQ(waitpid(running.pid, nullptr, WNOHANG), 0) << "the copy with the window ended";
         ASSERT_TRUE(XTestCloseWindow(&x, window));
-        ASSERT_TRUE(XTestWaitExit(&first, WAIT_MS));
-        EXPECT_TRUE(ExitedWithZero(first)) << first.exitStatus << ": " << XTestReadErrors(&first);
+        ASSERT_TRUE(XTestWaitExit(&running, WAIT_MS));
+        EXPECT_TRUE(ExitedWithZero(running))
+            << running.exitStatus << ": " << XTestReadErrors(&running);
     }
 }
 
