@@ -122,3 +122,9 @@ std::string HelpText(bool integerScale) {
 std::string VersionText(const char* version) {
     return std::string("tovrin ") + version + "\n";
 }
+
+std::string ReplayEndText(bool passed, uint32_t messages) {
+    const std::string count = std::to_string(messages);
+    return passed ? "replay: passed, " + count + " messages, every frame as recorded\n"
+                  : "replay: closed after " + count + " messages\n";
+}

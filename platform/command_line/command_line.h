@@ -50,3 +50,9 @@ struct JournalOptions {
 // --record with --replay (a replay is not the player's game) or --fast without --replay.
 bool ReadJournalOptions(int argc, const char* const* argv, JournalOptions* options,
                         std::string* error);
+
+// What a desktop says on its standard output when a replay ends without a failed check (a failed
+// one says the journal's own line on its errors): "replay: passed, N messages, every frame as
+// recorded", or "replay: closed after N messages" when the player closed it first; with its line
+// end.
+std::string ReplayEndText(bool passed, uint32_t messages);

@@ -89,12 +89,7 @@ void ReplayEnded(void*, JournalResult result) {
         std::fprintf(stderr, "%s\n", JournalReplayLine().c_str());
         return;
     }
-    if (result == JOURNAL_PASSED) {
-        std::printf("replay: passed, %u messages, every frame as recorded\n",
-                    JournalReplayedMessages());
-    } else {
-        std::printf("replay: closed after %u messages\n", JournalReplayedMessages());
-    }
+    std::fputs(ReplayEndText(result == JOURNAL_PASSED, JournalReplayedMessages()).c_str(), stdout);
     std::fflush(stdout);
 }
 

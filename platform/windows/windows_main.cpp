@@ -91,11 +91,7 @@ void ReplayEnded(void*, JournalResult result) {
         WindowsPrint(true, (JournalReplayLine() + "\n").c_str());
         return;
     }
-    std::string count = std::to_string(JournalReplayedMessages());
-    WindowsPrint(false,
-                 result == JOURNAL_PASSED
-                     ? ("replay: passed, " + count + " messages, every frame as recorded\n").c_str()
-                     : ("replay: closed after " + count + " messages\n").c_str());
+    WindowsPrint(false, ReplayEndText(result == JOURNAL_PASSED, JournalReplayedMessages()).c_str());
 }
 
 } // namespace
