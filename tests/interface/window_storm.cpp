@@ -91,6 +91,7 @@ struct Storm {
     int64_t worstMs = 0;
     XTestDrawingWatch watch;  // the game's window, watched for drawing during a check
     std::string trace;        // the game's own trace (TOVRIN_TRACE), cut short at each check
+    std::string journal;      // the running game's journal (--record), left behind with a fault
     int32_t serverOffset = 0; // the X server's clock less ours, in milliseconds
     // Late answers by where the trace shows them held, and answers by how soon they came.
     int64_t heldByGame = 0;
@@ -352,6 +353,7 @@ void Fail(Storm* s, const std::string& why) {
         WriteRgbPng(path, shot.rgb.data(), shot.width, shot.height);
         std::fprintf(stderr, "the window: %s\n", path.c_str());
     }
+    std::fprintf(stderr, "the game's journal: %s\n", s->journal.c_str());
 }
 
 // Second starts that ended are reaped; one still running after 10 s is counted.
@@ -391,11 +393,15 @@ bool StartGame(Storm* s) {
     program = program != nullptr ? program : TOVRIN_PROGRAM;
     std::vector<std::string> environment = {"XDG_RUNTIME_DIR=" + s->runtime,
                                             "SDL_AUDIODRIVER=dummy", "TOVRIN_TRACE=" + s->trace};
-    std::vector<std::string> command = {program};
+    // Each start of the game writes its own journal: a fault's game, replayed, shows what the
+    // game took up to the fault (tools/replay, or tovrin --replay).
+    s->journal = s->runtime + "-game-" + std::to_string(s->restarts + 1) + ".journal";
+    std::vector<std::string> command = {program, "--record", s->journal};
     if (const char* log = std::getenv("STORM_GAME_LOG")) {
         // SDL's account of every event, for a person tracing a fault.
         environment.push_back("SDL_EVENT_LOGGING=1");
-        command = {"/bin/sh", "-c", "exec \"$0\" 2>>\"$1\"", program, log};
+        command = {"/bin/sh", "-c", "exec \"$0\" --record \"$2\" 2>>\"$1\"",
+                   program,   log,  s->journal};
     }
     s->game = XTestSpawn(s->x, command, environment);
     s->window = XTestWaitForWindow(&s->x, TITLE, 15000);
@@ -845,5 +851,11 @@ int main(int argc, char** argv) {
     }
     XTestStop(&s.x);
     std::filesystem::remove_all(s.runtime);
+    if (clean) {
+        // No fault: the games' journals show nothing worth keeping.
+        for (int64_t start = 1; start <= s.restarts + 1; ++start) {
+            std::filesystem::remove(s.runtime + "-game-" + std::to_string(start) + ".journal");
+        }
+    }
     return clean ? 0 : 1;
 }
