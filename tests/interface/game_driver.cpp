@@ -13,6 +13,7 @@
 #include "interface/controls.h"
 #include "interface/game_flow.h"
 #include "platform/headless.h"
+#include "platform/journal.h"
 #include "rules/rules.h"
 #include "shell/app_state.h"
 #include "shell/shell.h"
@@ -79,10 +80,35 @@ void Write565(Frame& frame, int32_t x, int32_t y, const uint8_t* source) {
 
 } // namespace
 
+namespace {
+
+std::vector<uint8_t>* recordedJournal = nullptr;
+
+void AppendToJournal(void* context, const uint8_t* bytes, size_t size) {
+    auto* journal = static_cast<std::vector<uint8_t>*>(context);
+    journal->insert(journal->end(), bytes, bytes + size);
+}
+
+} // namespace
+
+void RecordEachStart(std::vector<uint8_t>* journal) {
+    recordedJournal = journal;
+    if (journal == nullptr) {
+        JournalStopRecording();
+    }
+}
+
 void StartProgram(uint32_t seed, bool captureFrames, InstanceHandle module) {
     HeadlessConfig config;
     config.captureFrames = captureFrames;
     HeadlessReset(config);
+    if (recordedJournal != nullptr) {
+        recordedJournal->clear();
+        JournalStartRecording(JournalSink{AppendToJournal, recordedJournal});
+        // The start's own seed, not a reseed after it: the start draws nothing before the
+        // first message, so the game is the same, and a replay's start takes the seed as it is.
+        CoreGiveStartSeed(seed);
+    }
     FillCounterCache();
     gameState = {};
     uiState = {};
@@ -91,7 +117,9 @@ void StartProgram(uint32_t seed, bool captureFrames, InstanceHandle module) {
     animateRemoval = 0;
     ASSERT_TRUE(StartInstance(module, SW_SHOW));
     HeadlessPump();
-    SeedRandom(seed);
+    if (recordedJournal == nullptr) {
+        SeedRandom(seed);
+    }
 }
 
 void EndProgram() {

@@ -19,6 +19,9 @@ void StartProgram(uint32_t seed, bool captureFrames = false,
                   InstanceHandle module = &PROGRAM_MODULE);
 // Ends the program through its close message, if it still runs.
 void EndProgram();
+// From now on each StartProgram records the new program's journal into `journal`, emptied at
+// the start, so that a test that finds a fault can leave the game that shows it; null stops it.
+void RecordEachStart(std::vector<uint8_t>* journal);
 
 // Pen input through the window procedure; each queues the message and pumps the queue.
 void PenDown(int32_t x, int32_t y);

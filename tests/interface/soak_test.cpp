@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <random>
+#include <string>
+#include <vector>
 
 #include "display/display.h"
 #include "interface/controls.h"
@@ -15,6 +17,7 @@
 #include "rules/rules.h"
 #include "shell/app_state.h"
 #include "tests/interface/game_driver.h"
+#include "tests/support/frames.h"
 
 namespace {
 
@@ -190,17 +193,10 @@ struct Soak {
     }
 };
 
-TEST(SoakTest, RandomPenInputKeepsBoardCountersAndPanelsSound) {
-    const int32_t requested = RequestedMessages();
-    if (::testing::Test::HasFailure()) {
-        return;
-    }
-    const int32_t limit = requested > 0 ? requested : MAX_MESSAGES;
-    Soak soak;
-    StartProgram(99);
+// Plays until `limit` messages (or the run's time, when none were asked for); a fault ends it.
+void Play(Soak& soak, int32_t requested, int32_t limit,
+          std::chrono::steady_clock::time_point deadline) {
     bool down = false;
-    const auto start = std::chrono::steady_clock::now();
-    const auto deadline = start + RUN_TIME;
     while (soak.messages < limit &&
            (requested > 0 || std::chrono::steady_clock::now() < deadline)) {
         // Mostly pen-downs and pen-ups in turn; now and then one of them is lost.
@@ -234,6 +230,31 @@ TEST(SoakTest, RandomPenInputKeepsBoardCountersAndPanelsSound) {
         soak.levelsWon += gameState.level == level + 1 && wasRunning;
         soak.gamesLost += !wasLost && uiState.pendingGameOver;
         ASSERT_NO_FATAL_FAILURE(soak.Check());
+    }
+}
+
+TEST(SoakTest, RandomPenInputKeepsBoardCountersAndPanelsSound) {
+    const int32_t requested = RequestedMessages();
+    if (::testing::Test::HasFailure()) {
+        return;
+    }
+    const int32_t limit = requested > 0 ? requested : MAX_MESSAGES;
+    Soak soak;
+    // The running program's journal: a fault leaves the game that shows it, to be replayed.
+    std::vector<uint8_t> journal;
+    RecordEachStart(&journal);
+    StartProgram(99);
+    const auto start = std::chrono::steady_clock::now();
+    Play(soak, requested, limit, start + RUN_TIME);
+    RecordEachStart(nullptr);
+    if (::testing::Test::HasFailure()) {
+        const std::string path = TestOutputDirectory() + "/soak.journal";
+        if (FILE* file = std::fopen(path.c_str(), "wb")) {
+            std::fwrite(journal.data(), 1, journal.size(), file);
+            std::fclose(file);
+            std::printf("the game of the fault: %s (tools/replay plays it)\n", path.c_str());
+        }
+        return;
     }
     EndProgram();
     const double seconds =
